@@ -1,0 +1,35 @@
+// The game's wrapper round its sound library: one process-wide system created on first use,
+// pumped once per frame, released at exit; loading and playing sounds; result texts; and the
+// sound and channel operations the game states call on the handles they keep.
+#pragma once
+
+#include "platform/snd.h"
+
+using Sound = snd::SoundHandle;      // {} is the null sound
+using Channel = snd::ChannelHandle;  // {} is the null channel
+
+extern snd::System* systemInstance_;
+extern Sound gLevel2PreviewSound;  // loaded by the splash screen, live for the whole run
+extern Sound gLevel3PreviewSound;
+
+bool SoundSystemCreate();
+Sound SoundLoad(const char* path);
+Channel SoundPlay(Sound sound);
+const char* SoundErrorText(int code);
+void SoundSystemUpdate();
+void SoundSystemRelease();
+
+// The sound and channel operations; each returns the library's result code (0 = ok) and
+// does nothing on a null or stale handle.
+int SoundRelease(Sound sound);
+int SoundGetName(Sound sound, char* name, int size);
+int ChannelSetVolume(Channel channel, float volume);
+int ChannelStop(Channel channel);
+int ChannelSetPaused(Channel channel, bool paused);
+int ChannelGetPaused(Channel channel, bool* paused);
+int ChannelGetPosition(Channel channel, unsigned* ms);
+int ChannelSetPosition(Channel channel, unsigned ms);
+int ChannelGetSpectrum(Channel channel, float* values, int count, int channelOffset, int window);
+
+constexpr int SOUND_FFT_WINDOW_RECT = 0;
+constexpr int SOUND_FFT_WINDOW_HAMMING = 2;

@@ -1,0 +1,8 @@
+#include "devtools/ParticleTest.h"
+
+void ParticleTestLoad() {}
+void ParticleTestInit() {}
+void ParticleTestUpdate() {}
+void ParticleTestDraw() {}
+void ParticleTestFree() {}
+void ParticleTestUnload() {}

@@ -1,0 +1,12 @@
+// Fonts and text: fonts are created from a face name and pixel sizes, kept in a registry so
+// that they survive a lost device, and print left- and top-aligned onto the back buffer.
+#pragma once
+
+#include <cstdint>
+
+struct VXGfxFont;
+
+VXGfxFont* VXGfxCreateFont(int height, unsigned width, unsigned weight, bool italic, const char* face);
+void VXGfxFreeFont(VXGfxFont* font);
+void VXGfxPrint(int x, int y, uint32_t colour, const char* text);
+void VXGfxPrint(int x, int y, uint32_t colour, const char* text, VXGfxFont* font);

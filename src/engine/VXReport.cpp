@@ -1,0 +1,47 @@
+#include "engine/VXReport.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+static void PrintHead(const char* kind, const char* cond, int line, const char* func, const char* file)
+{
+  std::printf("%s: %s\nLine: %d\nFunc: %s\nFile: %s\n", kind, cond, line, func, file);
+}
+
+void VXReportFatal(const char* kind, const char* cond, int line, const char* func, const char* file)
+{
+  PrintHead(kind, cond, line, func, file);
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+void VXReportFatalMesg(const char* cond, int line, const char* func, const char* file, const char* fmt, ...)
+{
+  PrintHead("VX_ASSERT_MESG", cond, line, func, file);
+  va_list args;
+  va_start(args, fmt);
+  std::vprintf(fmt, args);
+  va_end(args);
+  std::printf("\n");
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+void VXReportWarningMesg(const char* cond, int line, const char* func, const char* file, const char* fmt, ...)
+{
+  PrintHead("VX_WARNING_MESG", cond, line, func, file);
+  va_list args;
+  va_start(args, fmt);
+  std::vprintf(fmt, args);
+  va_end(args);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+void VXReportFatalError(const char* text)
+{
+  std::printf("VX_FATAL_ERROR: %s", text);
+  std::fflush(stdout);
+  std::exit(1);
+}

@@ -1,0 +1,22 @@
+// The game's single window and the engine's start-up, shutdown and per-frame steps.
+// Window messages are handled by VXSystemWindowProc, called from the message pump that
+// runs inside VXInputUpdate.
+#pragma once
+
+#include <cstdint>
+
+extern bool gVXWindowExists;
+extern bool gVXWindowActive;
+
+bool VXSystemInit();
+bool VXSystemExit();
+void VXSystemReset();
+void VXSystemFrameStart();
+void VXSystemFrameEnd();
+void VXSystemSetWindowTitle(const char* title);
+void VXSystemShowCursor(bool show);
+void VXSystemSetIcon(int resourceId);
+void VXSystemPumpMessages();
+
+// The window procedure; messages and parameters as the platform layer delivers them.
+long VXSystemWindowProc(unsigned message, uintptr_t wParam, intptr_t lParam);

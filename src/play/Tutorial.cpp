@@ -1,0 +1,8 @@
+#include "play/Tutorial.h"
+
+void TutorialLoad() {}
+void TutorialInit() {}
+void TutorialUpdate() {}
+void TutorialDraw() {}
+void TutorialFree() {}
+void TutorialUnload() {}

@@ -1,0 +1,8 @@
+#include "scores/HighScoreTable.h"
+
+void HighScoreTableLoad() {}
+void HighScoreTableInit() {}
+void HighScoreTableUpdate() {}
+void HighScoreTableDraw() {}
+void HighScoreTableFree() {}
+void HighScoreTableUnload() {}

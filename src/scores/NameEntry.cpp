@@ -1,0 +1,8 @@
+#include "scores/NameEntry.h"
+
+void NameEntryLoad() {}
+void NameEntryInit() {}
+void NameEntryUpdate() {}
+void NameEntryDraw() {}
+void NameEntryFree() {}
+void NameEntryUnload() {}
