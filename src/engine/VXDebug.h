@@ -38,6 +38,8 @@ const std::vector<std::pair<std::string, std::string>>& VXDebugCommandUsages();
 using VXDebugPumpHook = void (*)();
 void VXDebugRegisterPumpHook(VXDebugPumpHook hook);
 void VXDebugRunPumpHooks();
+// A key message for this pump (a simulated player), as if the keyboard had sent it.
+void VXDebugPostKey(uint8_t vk, bool down);
 
 // Registers at static initialisation: VX_DEBUG_REGISTER { VXDebugRegisterVar(...); }
 struct VXDebugRegistrar

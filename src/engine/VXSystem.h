@@ -9,6 +9,7 @@ extern bool gVXWindowExists;
 extern bool gVXWindowActive;
 
 bool VXSystemInit();
+const char* VXSystemInitFailure();  // what failed in the last VXSystemInit, or null
 bool VXSystemExit();
 void VXSystemReset();
 void VXSystemFrameStart();

@@ -94,6 +94,13 @@ void Sleep(unsigned milliseconds);
 void SetCounterFrequencyOverride(uint64_t frequency);  // tests: 0 exercises the zero-frequency path
 void ClearCounterFrequencyOverride();
 
+// What the window system does with a message the game leaves alone (close destroys the window).
+long DefWindowProc(unsigned message, uintptr_t wParam, intptr_t lParam);
+// Headless: runs at the start of every pump, before the queued messages are sent (the script).
+void SetPumpHook(void (*hook)());
+// The graphics layer learns of SDL's render resets through this.
+void SetRenderResetHandler(void (*handler)());
+
 // Virtual-key code of an SDL key, 0 when the game has none for it.
 uint8_t VirtualKeyFromSdl(int sdlKeycode);
 

@@ -1,0 +1,54 @@
+#define VX_REPORT_FILE "src\\VXFrameRateController"
+#include "engine/VXFrameRateController.h"
+
+#include <cstdint>
+
+#include "engine/VXReport.h"
+#include "platform/os.h"
+
+double gVXFrameRateMax = 60.0;
+double gVXFrameTime = 1.0 / 60.0;
+
+static uint64_t sCountsPerSec = 0;
+static double sSecondsPerCount = 0.0;
+static uint64_t sReferenceReading = 0;
+static uint64_t sCurrentReading = 0;
+static double sMeasuredTime = 0.0;
+
+bool VXFrameRateControllerInit()
+{
+  gVXFrameRateMax = 60.0;
+  gVXFrameTime = 1.0 / 60.0;
+  sReferenceReading = os::Counter();
+  sCurrentReading = sReferenceReading;
+  sMeasuredTime = 0.0;
+  return true;
+}
+
+void VXFrameRateControllerReset()
+{
+  VX_ASSERT_MESG(gVXFrameRateMax > 0.0, "Mesg: maximum frame rate MUST be greater than 0");
+  gVXFrameTime = 1.0 / gVXFrameRateMax;
+}
+
+void VXFrameRateControllerStart()
+{
+  const uint64_t cntsPerSec = os::CounterFrequency();
+  sCountsPerSec = cntsPerSec;
+  VX_WARNING_MESG(cntsPerSec, "Mesg: QueryPerformanceFrequency is Zero!!!");
+  sCurrentReading = os::Counter();
+  if (sCountsPerSec == 0) {
+    // A counter without a frequency measures nothing: publish no time rather than infinity.
+    sSecondsPerCount = 0.0;
+    sMeasuredTime = 0.0;
+    return;
+  }
+  sSecondsPerCount = 1.0 / (double)sCountsPerSec;
+  sMeasuredTime = (double)(uint64_t)(sCurrentReading - sReferenceReading) * sSecondsPerCount;
+}
+
+void VXFrameRateControllerEnd()
+{
+  gVXFrameTime = sMeasuredTime;
+  sReferenceReading = sCurrentReading;
+}

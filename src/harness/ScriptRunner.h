@@ -1,0 +1,22 @@
+// The harness's script: one command a line, consumed at every frame's message pump, where
+// the real game receives its input.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ScriptLine
+{
+  int number;
+  std::string text;
+  std::vector<std::string> words;
+};
+
+// Parses the script text; returns false (and prints why) on a line it cannot understand.
+bool ScriptLoad(const std::string& text);
+// Runs at each pump: executes commands until one needs frames to pass.
+void ScriptPump();
+bool ScriptFinished();
+// Exit status so far: 0 while every expect held.
+int ScriptStatus();
+bool ParseKey(const std::string& word, int* vk);

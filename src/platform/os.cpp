@@ -1,0 +1,471 @@
+#include "platform/os.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+namespace os {
+
+namespace {
+
+struct QueuedMessage
+{
+  unsigned message;
+  uintptr_t wParam;
+  intptr_t lParam;
+};
+
+struct OsState
+{
+  HostConfig config;
+  bool configured = false;
+  std::string className;
+  WindowProc proc = nullptr;
+  SDL_Window* window = nullptr;
+  bool windowGone = false;  // destroyed as far as the game is concerned
+  std::string title;
+  bool hasIcon = false;
+  int cursorCounter = 0;
+  bool fullScreenPlacement = false;
+  int headlessW = 800, headlessH = 600;  // the offscreen window's client size
+  int restoreW = 800, restoreH = 600;    // size to come back to after a maximise
+  std::deque<QueuedMessage> queue;
+  uint64_t virtualCounter = 0;
+  bool frequencyOverridden = false;
+  uint64_t frequencyOverride = 0;
+  void (*pumpHook)() = nullptr;
+  void (*renderResetHandler)() = nullptr;
+};
+
+OsState s;
+
+const uint64_t VIRTUAL_FREQUENCY = 1000000000ull;  // nanoseconds
+
+long Send(unsigned message, uintptr_t wParam, intptr_t lParam)
+{
+  return s.proc ? s.proc(message, wParam, lParam) : 0;
+}
+
+bool InitVideo()
+{
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (s.config.headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::printf("Video could not start: %s\n", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void PostSize(uintptr_t kind, int w, int h) { PostMessage(MSG_SIZE, kind, MakeSizeParam(w, h)); }
+
+// The game's own icon: a neon note falling into a lime hit line, drawn in code.
+SDL_Surface* MakeIconSurface()
+{
+  const int N = 32;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, N, N, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return nullptr;
+  auto* px = (uint32_t*)icon->pixels;
+  for (int y = 0; y < N; ++y)
+    for (int x = 0; x < N; ++x) {
+      uint32_t c = 0xFF0A0618;  // night blue
+      const float dx = (x - 15.5f) / 15.5f, dy = (y - 15.5f) / 15.5f;
+      if (dx * dx + dy * dy > 1.0f) c = 0x00000000;
+      else if (y >= 22 && y <= 24) c = 0xFFCCFF00;                                   // hit line
+      else if (y >= 9 && y <= 17 && x >= 8 && x <= 23) c = 0xFF00C8FF - (uint32_t)(y - 9) * 0x00001100;  // note
+      px[y * (icon->pitch / 4) + x] = c;
+    }
+  return icon;
+}
+
+}  // namespace
+
+void Configure(const HostConfig& config)
+{
+  s.config = config;
+  s.configured = true;
+  if (s.config.displayW <= 0 || s.config.displayH <= 0) {
+    s.config.displayW = s.config.headless ? config.clientW : 0;
+    s.config.displayH = s.config.headless ? config.clientH : 0;
+  }
+}
+
+const HostConfig& Config() { return s.config; }
+bool IsHeadless() { return s.config.headless; }
+
+bool RegisterWindowClass(const char* className, WindowProc proc)
+{
+  s.className = className;
+  s.proc = proc;
+  return true;
+}
+
+bool UnregisterWindowClass(const char* className)
+{
+  if (s.className != className) return false;
+  // The process ends right after this; the window goes with the class so that a second
+  // start-up in the same process (tests) begins from nothing.
+  DestroyMainWindow();
+  if (s.window) {
+    SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+  }
+  s.className.clear();
+  s.proc = nullptr;
+  s.queue.clear();
+  s.fullScreenPlacement = false;
+  return true;
+}
+
+bool CreateMainWindow(const char* className, const char* title, int x, int y, int clientW, int clientH)
+{
+  if (s.className != className || !InitVideo()) return false;
+  if (s.config.headless) {  // the harness chooses the window's size
+    clientW = s.config.clientW;
+    clientH = s.config.clientH;
+  }
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  s.window = SDL_CreateWindow(title, x, y, clientW, clientH, flags);
+  if (!s.window) {
+    std::printf("The window could not be created: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_StopTextInput();
+  s.windowGone = false;
+  s.title = title;
+  s.headlessW = s.restoreW = clientW;
+  s.headlessH = s.restoreH = clientH;
+  s.virtualCounter = 0;
+  Send(MSG_CREATE, 0, 0);
+  return true;
+}
+
+void ShowMainWindow()
+{
+  if (!s.window) return;
+  SDL_ShowWindow(s.window);
+  if (s.config.headless) {
+    // What a real window system sends when a window is first shown.
+    PostSize(SIZE_RESTORED, s.headlessW, s.headlessH);
+    PostMessage(MSG_ACTIVATE, WA_ACTIVE, 0);
+  }
+}
+
+void DestroyMainWindow()
+{
+  if (!s.window || s.windowGone) return;
+  // The SDL window stays alive until the class goes: the frame that saw the close still
+  // draws and presents, into a window the player no longer sees.
+  SDL_HideWindow(s.window);
+  s.windowGone = true;
+  Send(MSG_DESTROY, 0, 0);
+}
+
+SDL_Window* SdlWindow() { return s.window; }
+
+void SetTitle(const char* title)
+{
+  s.title = title;
+  if (s.window) SDL_SetWindowTitle(s.window, title);
+}
+
+const char* Title() { return s.title.c_str(); }
+
+void SetIcon(int resourceId)
+{
+  if (resourceId != 103 || !s.window) return;  // the game has one icon resource
+  SDL_Surface* icon = MakeIconSurface();
+  if (!icon) return;
+  SDL_SetWindowIcon(s.window, icon);
+  SDL_FreeSurface(icon);
+  s.hasIcon = true;
+}
+
+bool HasIcon() { return s.hasIcon; }
+
+int ShowCursor(bool show)
+{
+  s.cursorCounter += show ? 1 : -1;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(s.cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  return s.cursorCounter;
+}
+
+void GetClientSize(int* w, int* h)
+{
+  if (s.config.headless || !s.window) {
+    *w = s.headlessW;
+    *h = s.headlessH;
+    return;
+  }
+  SDL_GetWindowSizeInPixels(s.window, w, h);
+}
+
+void GetDisplaySize(int* w, int* h)
+{
+  if (s.config.headless) {
+    *w = s.config.displayW;
+    *h = s.config.displayH;
+    return;
+  }
+  SDL_DisplayMode mode;
+  const int index = s.window ? SDL_GetWindowDisplayIndex(s.window) : 0;
+  if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &mode) == 0) {
+    *w = mode.w;
+    *h = mode.h;
+  } else {
+    *w = 800;
+    *h = 600;
+  }
+}
+
+void SetFullScreenPlacement()
+{
+  s.fullScreenPlacement = true;
+  if (!s.window) return;
+  if (s.config.headless) {
+    s.headlessW = s.config.displayW;
+    s.headlessH = s.config.displayH;
+    SDL_SetWindowSize(s.window, s.headlessW, s.headlessH);
+    PostSize(SIZE_RESTORED, s.headlessW, s.headlessH);
+    return;
+  }
+  SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowWindow(s.window);
+}
+
+void SetWindowedPlacement(int x, int y, int clientW, int clientH)
+{
+  s.fullScreenPlacement = false;
+  if (!s.window) return;
+  if (s.config.headless) {
+    s.headlessW = s.restoreW = clientW;
+    s.headlessH = s.restoreH = clientH;
+    SDL_SetWindowSize(s.window, clientW, clientH);
+    PostSize(SIZE_RESTORED, clientW, clientH);
+    return;
+  }
+  SDL_SetWindowFullscreen(s.window, 0);
+  SDL_SetWindowBordered(s.window, SDL_TRUE);
+  SDL_SetWindowSize(s.window, clientW, clientH);
+  SDL_SetWindowPosition(s.window, x, y);
+  SDL_ShowWindow(s.window);
+}
+
+bool IsFullScreenPlacement() { return s.fullScreenPlacement; }
+
+int MouseButtonCount()
+{
+  // A desktop always offers a pointer; the headless host can be told there is none.
+  if (s.config.headless) return s.config.mousePresent ? 3 : 0;
+  return 3;
+}
+
+void MessageBox(const char* text, const char* caption)
+{
+  if (s.config.headless || !s.window) {
+    std::printf("%s: %s\n", caption, text);
+    std::fflush(stdout);
+    return;
+  }
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+}
+
+uint8_t VirtualKeyFromSdl(int key)
+{
+  if (key >= SDLK_a && key <= SDLK_z) return (uint8_t)('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return (uint8_t)('0' + (key - SDLK_0));
+  if (key >= SDLK_F1 && key <= SDLK_F12) return (uint8_t)(112 + (key - SDLK_F1));
+  switch (key) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_SPACE: return 32;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_LEFT: return 37;
+    case SDLK_UP: return 38;
+    case SDLK_RIGHT: return 39;
+    case SDLK_DOWN: return 40;
+    case SDLK_PAGEUP: return 33;
+    case SDLK_PAGEDOWN: return 34;
+    case SDLK_HOME: return 36;
+    case SDLK_END: return 35;
+    case SDLK_INSERT: return 45;
+    case SDLK_DELETE: return 46;
+    case SDLK_LCTRL: case SDLK_RCTRL: return 17;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
+    case SDLK_LALT: case SDLK_RALT: return 18;
+    default: return 0;
+  }
+}
+
+void SetPumpHook(void (*hook)()) { s.pumpHook = hook; }
+void SetRenderResetHandler(void (*handler)()) { s.renderResetHandler = handler; }
+
+static void TranslateWindowEvent(const SDL_WindowEvent& e)
+{
+  int w = 0, h = 0;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      GetClientSize(&w, &h);
+      Send(MSG_SIZE, (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+           MakeSizeParam(w, h));
+      break;
+    case SDL_WINDOWEVENT_RESIZED:  // the player (or the window manager) resized the window
+      Send(MSG_EXITSIZEMOVE, 0, 0);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      Send(MSG_SIZE, SIZE_MINIMIZED, 0);
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      GetClientSize(&w, &h);
+      Send(MSG_SIZE, SIZE_MAXIMIZED, MakeSizeParam(w, h));
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      GetClientSize(&w, &h);
+      Send(MSG_SIZE, SIZE_RESTORED, MakeSizeParam(w, h));
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: Send(MSG_ACTIVATE, WA_ACTIVE, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: Send(MSG_ACTIVATE, WA_INACTIVE, 0); break;
+    case SDL_WINDOWEVENT_CLOSE: Send(MSG_CLOSE, 0, 0); break;
+    default: break;
+  }
+}
+
+static void TranslateKey(const SDL_KeyboardEvent& e)
+{
+  const bool down = e.type == SDL_KEYDOWN;
+  const int key = e.keysym.sym;
+  const uint8_t vk = VirtualKeyFromSdl(key);
+  // Alt combinations and F10 are system keys: they never reach the game's key states.
+  const bool system = (e.keysym.mod & KMOD_ALT) || key == SDLK_F10 || key == SDLK_LALT || key == SDLK_RALT;
+  if (system) {
+    Send(down ? MSG_SYSKEYDOWN : MSG_SYSKEYUP, vk, 0);
+    return;
+  }
+  if (vk == 0) return;
+  Send(down ? MSG_KEYDOWN : MSG_KEYUP, vk, 0);
+}
+
+void PumpMessages()
+{
+  if (s.config.headless) {
+    s.virtualCounter += (uint64_t)std::llround(s.config.frameTime * (double)VIRTUAL_FREQUENCY);
+    if (s.pumpHook) s.pumpHook();
+  }
+  SDL_Event e;
+  while (SDL_WasInit(SDL_INIT_EVENTS) && SDL_PollEvent(&e)) {
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+      if (s.renderResetHandler) s.renderResetHandler();
+      continue;
+    }
+    if (s.config.headless || s.windowGone) continue;  // the script is the only input there
+    switch (e.type) {
+      case SDL_QUIT: Send(MSG_CLOSE, 0, 0); break;
+      case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: TranslateKey(e.key); break;
+      case SDL_MOUSEMOTION: Send(MSG_MOUSEMOVE, 0, 0); break;
+      case SDL_MOUSEBUTTONDOWN:
+        Send(e.button.button == SDL_BUTTON_LEFT ? MSG_LBUTTONDOWN
+             : e.button.button == SDL_BUTTON_RIGHT ? MSG_RBUTTONDOWN : MSG_MBUTTONDOWN, 0, 0);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        Send(e.button.button == SDL_BUTTON_LEFT ? MSG_LBUTTONUP
+             : e.button.button == SDL_BUTTON_RIGHT ? MSG_RBUTTONUP : MSG_MBUTTONUP, 0, 0);
+        break;
+      case SDL_MOUSEWHEEL: Send(MSG_MOUSEWHEEL, 0, 0); break;
+      default: break;
+    }
+  }
+  while (!s.queue.empty()) {
+    const QueuedMessage m = s.queue.front();
+    s.queue.pop_front();
+    Send(m.message, m.wParam, m.lParam);
+  }
+}
+
+void PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) { s.queue.push_back({message, wParam, lParam}); }
+
+void HeadlessResize(int w, int h)
+{
+  // A drag of the border: size messages while dragging, then the end of the drag.
+  s.headlessW = s.restoreW = w;
+  s.headlessH = s.restoreH = h;
+  if (s.window) SDL_SetWindowSize(s.window, w, h);
+  PostSize(SIZE_RESTORED, w, h);
+  PostMessage(MSG_EXITSIZEMOVE, 0, 0);
+}
+
+void HeadlessMinimize()
+{
+  PostMessage(MSG_ACTIVATE, WA_INACTIVE, 0);
+  PostSize(SIZE_MINIMIZED, 0, 0);
+}
+
+void HeadlessMaximize()
+{
+  s.restoreW = s.headlessW;
+  s.restoreH = s.headlessH;
+  s.headlessW = s.config.displayW;
+  s.headlessH = s.config.displayH;
+  if (s.window) SDL_SetWindowSize(s.window, s.headlessW, s.headlessH);
+  PostSize(SIZE_MAXIMIZED, s.headlessW, s.headlessH);
+  PostMessage(MSG_ACTIVATE, WA_ACTIVE, 0);
+}
+
+void HeadlessRestore()
+{
+  s.headlessW = s.restoreW;
+  s.headlessH = s.restoreH;
+  if (s.window) SDL_SetWindowSize(s.window, s.headlessW, s.headlessH);
+  PostSize(SIZE_RESTORED, s.headlessW, s.headlessH);
+  PostMessage(MSG_ACTIVATE, WA_ACTIVE, 0);
+}
+
+void HeadlessActivate(bool active) { PostMessage(MSG_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0); }
+void HeadlessClose() { PostMessage(MSG_CLOSE, 0, 0); }
+void SetFrameTime(double seconds) { s.config.frameTime = seconds; }
+
+long DefWindowProc(unsigned message, uintptr_t, intptr_t)
+{
+  if (message == MSG_CLOSE) DestroyMainWindow();
+  return 0;
+}
+
+uint64_t Counter()
+{
+  if (s.config.headless) return s.virtualCounter;
+  return SDL_GetPerformanceCounter();
+}
+
+uint64_t CounterFrequency()
+{
+  if (s.frequencyOverridden) return s.frequencyOverride;
+  if (s.config.headless) return VIRTUAL_FREQUENCY;
+  return SDL_GetPerformanceFrequency();
+}
+
+void Sleep(unsigned milliseconds)
+{
+  if (s.config.headless) {
+    s.virtualCounter += (uint64_t)milliseconds * (VIRTUAL_FREQUENCY / 1000);
+    return;
+  }
+  SDL_Delay(milliseconds);
+}
+
+void SetCounterFrequencyOverride(uint64_t frequency)
+{
+  s.frequencyOverridden = true;
+  s.frequencyOverride = frequency;
+}
+
+void ClearCounterFrequencyOverride() { s.frequencyOverridden = false; }
+
+}  // namespace os
