@@ -30,6 +30,8 @@ int ChannelGetPaused(Channel channel, bool* paused);
 int ChannelGetPosition(Channel channel, unsigned* ms);
 int ChannelSetPosition(Channel channel, unsigned ms);
 int ChannelGetSpectrum(Channel channel, float* values, int count, int channelOffset, int window);
+int SoundGetLength(Sound sound, unsigned* ms);
+int ChannelIsPlaying(Channel channel, bool* playing);  // error once stopped or finished
 
 constexpr int SOUND_FFT_WINDOW_RECT = 0;
 constexpr int SOUND_FFT_WINDOW_HAMMING = 2;

@@ -1,6 +1,7 @@
 // Our own sound layer: a mixer on an SDL audio device (or advanced by the game's frame clock
 // when there is no device), sounds decoded whole at load, channels with volume, pause,
 // position and spectrum. Handles are index plus generation; null and stale ones are refused.
+// Every call returns a result code (RESULT_OK = 0); ResultText gives its text.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,86 @@ struct ChannelHandle
 };
 
 struct System;
+
+// Result codes. 0 .. RESULT_TEXT_NUM - 1 have texts; codes not listed here are reserved.
+enum Result : int
+{
+  RESULT_OK = 0,
+  ERR_INVALID_HANDLE = 1,    // null or stale sound or channel handle
+  ERR_INVALID_PARAM = 2,     // a null pointer, a bad count, window or mode
+  ERR_UNINITIALIZED = 3,     // the system exists but was not initialised
+  ERR_INITIALIZED = 4,       // init called twice
+  ERR_FILE_NOT_FOUND = 5,    // the file does not exist or cannot be opened
+  ERR_FORMAT = 6,            // the file is not a sound we can decode
+  ERR_FILE_READ = 7,         // decoding stopped part-way
+  ERR_FILE_EMPTY = 8,        // a sound file without any samples
+  ERR_MEMORY = 9,            // out of memory
+  ERR_TOO_MANY_SOUNDS = 10,  // every sound slot is taken
+  ERR_INVALID_POSITION = 11, // a position beyond the sound's end
+  ERR_OUTPUT_FILE = 12,      // the mix file could not be written
+  ERR_CHANNEL_COUNT = 13,    // init with a channel count out of range
+};
+constexpr int RESULT_TEXT_NUM = 96;
+const char* ResultText(int code);  // "Unknown error." outside 0 .. 95
+
+constexpr int SAMPLE_RATE = 48000;  // every sound is resampled to this rate at load
+constexpr int OUTPUT_CHANNELS = 2;
+constexpr int CHANNEL_NUM_MAX = 256;
+constexpr int SOUND_NUM_MAX = 512;
+constexpr int SPECTRUM_BANDS_MAX = 4096;
+constexpr unsigned MODE_DEFAULT = 0;  // plays once, decoded whole
+constexpr int WINDOW_RECT = 0;
+constexpr int WINDOW_HAMMING = 2;
+constexpr int DEVICE_BUFFER_FRAMES = 256;  // asked of the device; it may give another size
+
+// The host, set once before the system is created. Headless: never open a device, the frame
+// clock drives the mixer. audioOutPath (may be null): the clock-driven mix is written there as
+// a 48 kHz stereo 16-bit WAV whose header is finalised at release or at process exit.
+void ConfigureHost(bool headless, const char* audioOutPath);
+
+int SystemCreate(System** out);
+int SystemInit(System* sys, int channelNum, unsigned flags);
+// The frame clock: seconds since the last call. Without a device the mixer runs exactly
+// round(total seconds * SAMPLE_RATE) frames in all, during the next SystemUpdate.
+int SystemAdvanceClock(System* sys, double seconds);
+int SystemUpdate(System* sys);
+int SystemRelease(System* sys);  // stops everything, frees every sound; sys is gone after
+bool SystemHasDevice(const System* sys);
+int SystemDeviceBufferFrames(const System* sys);  // 0 without a device
+// Mixes the next frames of every playing channel into out (interleaved stereo). The device
+// callback and the frame clock both come here; exposed for benchmarks.
+int SystemMix(System* sys, int16_t* out, int frames);
+uint64_t SystemDecodeCount(const System* sys);  // files decoded so far (cache misses)
+
+int SystemCreateSound(System* sys, const char* path, unsigned mode, SoundHandle* out);
+int SystemPlaySound(System* sys, SoundHandle sound, bool paused, ChannelHandle* out);
+
+int SoundGetName(System* sys, SoundHandle sound, char* name, int size);  // the file name
+int SoundGetLength(System* sys, SoundHandle sound, unsigned* ms);
+int SoundRelease(System* sys, SoundHandle sound);  // also stops the channels playing it
+
+int ChannelSetVolume(System* sys, ChannelHandle ch, float volume);  // clamped to 0 .. 1
+int ChannelGetVolume(System* sys, ChannelHandle ch, float* volume);
+int ChannelStop(System* sys, ChannelHandle ch);
+int ChannelSetPaused(System* sys, ChannelHandle ch, bool paused);
+int ChannelGetPaused(System* sys, ChannelHandle ch, bool* paused);
+int ChannelIsPlaying(System* sys, ChannelHandle ch, bool* playing);
+int ChannelGetPosition(System* sys, ChannelHandle ch, unsigned* ms);
+int ChannelSetPosition(System* sys, ChannelHandle ch, unsigned ms);
+// Band k of count: 2 |X_k| / sum(w) of the channel's last 2 * count output samples on the
+// given side (0 left, 1 right), clamped to 0 .. 1, low bands first.
+int ChannelGetSpectrum(System* sys, ChannelHandle ch, float* values, int count, int channelOffset,
+                       int window);
+
+// What is playing right now, for the harness.
+struct ChannelInfo
+{
+  int index;
+  char name[128];
+  unsigned positionMs;
+  float volume;
+  bool paused;
+};
+int SystemGetPlaying(System* sys, ChannelInfo* out, int max, int* count);
 
 }  // namespace snd
