@@ -10,3 +10,12 @@ VXGfxFont* VXGfxCreateFont(int height, unsigned width, unsigned weight, bool ita
 void VXGfxFreeFont(VXGfxFont* font);
 void VXGfxPrint(int x, int y, uint32_t colour, const char* text);
 void VXGfxPrint(int x, int y, uint32_t colour, const char* text, VXGfxFont* font);
+
+// The graphics device's side of the registry: the default font (first entry), and the
+// release and restore of every font's device objects around a reset.
+bool VXGfxTextInit();
+void VXGfxTextExit();
+uint32_t VXGfxFontNum();
+bool VXGfxFontOnLostDevice(uint32_t index);
+bool VXGfxFontOnResetDevice(uint32_t index);
+VXGfxFont* VXGfxDefaultFont();

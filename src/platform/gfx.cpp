@@ -1,0 +1,538 @@
+// The drawing device. Everything is drawn into a target texture of the back-buffer size;
+// present stretches it to the window, as a back buffer that differs from the client area
+// is stretched on the desktop. Vertices are transformed, culled and coloured on the CPU
+// and collected into one SDL_RenderGeometry batch per run of one blend mode.
+#include "platform/gfx.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace gfx {
+
+struct VertexBuffer
+{
+  std::vector<Vertex> data;
+  uint32_t refs = 1;
+};
+
+namespace {
+
+enum class State { Ok, Lost, NotReset };
+
+struct Device
+{
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* backBuffer = nullptr;
+  int bbW = 0, bbH = 0;
+  bool windowed = true;
+  bool toWindow = true;  // false for an offscreen window nobody can see
+  State state = State::Ok;
+  bool inScene = false;
+
+  Matrix proj{}, view{}, world{}, wvp{};
+  bool wvpDirty = true;
+  bool lighting = true;
+  Cull cull = Cull::CCW;
+  bool alphaBlend = false;
+  Blend src = Blend::One, dst = Blend::Zero;
+
+  std::vector<SDL_Vertex> batch;  // grown only; batchCount entries are in use
+  size_t batchCount = 0;
+  SDL_BlendMode batchMode = SDL_BLENDMODE_NONE;
+
+  std::string screenshotPath;
+  int failVertexBuffers = 0;
+  uint32_t pool = 0;
+  uint64_t frame = 0;
+};
+
+Device sDev;
+bool sExists = false;
+
+Matrix Identity()
+{
+  Matrix m{};
+  for (int i = 0; i < 4; i++) m.m[i][i] = 1.0f;
+  return m;
+}
+
+Matrix Mul(const Matrix& a, const Matrix& b)
+{
+  Matrix r{};
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+  return r;
+}
+
+void DefaultStates()
+{
+  sDev.proj = sDev.view = sDev.world = Identity();
+  sDev.wvpDirty = true;
+  sDev.lighting = true;
+  sDev.cull = Cull::CCW;
+  sDev.alphaBlend = false;
+  sDev.src = Blend::One;
+  sDev.dst = Blend::Zero;
+}
+
+SDL_BlendFactor SdlFactor(Blend b)
+{
+  switch (b)
+  {
+  case Blend::Zero: return SDL_BLENDFACTOR_ZERO;
+  case Blend::One: return SDL_BLENDFACTOR_ONE;
+  case Blend::SrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
+  case Blend::InvSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+  }
+  return SDL_BLENDFACTOR_ONE;
+}
+
+// The device applies the same two factors to colour and alpha.
+SDL_BlendMode CurrentBlendMode()
+{
+  if (!sDev.alphaBlend) return SDL_BLENDMODE_NONE;
+  SDL_BlendFactor s = SdlFactor(sDev.src), d = SdlFactor(sDev.dst);
+  return SDL_ComposeCustomBlendMode(s, d, SDL_BLENDOPERATION_ADD, s, d, SDL_BLENDOPERATION_ADD);
+}
+
+bool MakeBackBuffer(int w, int h)
+{
+  if (sDev.backBuffer) SDL_DestroyTexture(sDev.backBuffer);
+  sDev.backBuffer = SDL_CreateTexture(sDev.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!sDev.backBuffer) return false;
+  SDL_SetTextureBlendMode(sDev.backBuffer, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(sDev.backBuffer, SDL_ScaleModeLinear);
+  sDev.bbW = w;
+  sDev.bbH = h;
+  SDL_SetRenderTarget(sDev.renderer, sDev.backBuffer);
+  SDL_SetRenderDrawBlendMode(sDev.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sDev.renderer, 0, 0, 0, 0);
+  SDL_RenderClear(sDev.renderer);
+  return true;
+}
+
+void ResolveSize(PresentParams* params)
+{
+  if (params->backBufferWidth == 0 || params->backBufferHeight == 0)
+  {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sDev.window, &w, &h);
+    if (params->backBufferWidth == 0) params->backBufferWidth = (uint32_t)(w > 0 ? w : 1);
+    if (params->backBufferHeight == 0) params->backBufferHeight = (uint32_t)(h > 0 ? h : 1);
+  }
+}
+
+inline void ToSdlColour(uint32_t argb, SDL_Color* c)
+{
+  c->r = (uint8_t)(argb >> 16);
+  c->g = (uint8_t)(argb >> 8);
+  c->b = (uint8_t)argb;
+  c->a = (uint8_t)(argb >> 24);
+}
+
+// World x view x projection with the viewport folded in: screen x = (cx / w) * hw + hw + 0.5,
+// the half pixel moving the device's pixel centres (whole numbers) onto SDL's (n + 0.5).
+struct ScreenXform
+{
+  float ax, bx, cx;  // columns of the combined matrix used for x, y and w
+  float ay, by, cy;
+  float aw, bw, cw;
+  float dx, dy, dw;  // translation row
+  float hw, hh;
+};
+
+ScreenXform MakeXform()
+{
+  if (sDev.wvpDirty)
+  {
+    sDev.wvp = Mul(Mul(sDev.world, sDev.view), sDev.proj);
+    sDev.wvpDirty = false;
+  }
+  const Matrix& m = sDev.wvp;
+  ScreenXform t;
+  t.ax = m.m[0][0]; t.bx = m.m[1][0]; t.cx = m.m[2][0]; t.dx = m.m[3][0];
+  t.ay = m.m[0][1]; t.by = m.m[1][1]; t.cy = m.m[2][1]; t.dy = m.m[3][1];
+  t.aw = m.m[0][3]; t.bw = m.m[1][3]; t.cw = m.m[2][3]; t.dw = m.m[3][3];
+  t.hw = 0.5f * (float)sDev.bbW;
+  t.hh = 0.5f * (float)sDev.bbH;
+  return t;
+}
+
+// Returns false for a vertex at or behind the eye (the game never has one).
+inline bool ToScreen(const ScreenXform& t, const Vertex& v, float* sx, float* sy)
+{
+  float w = t.aw * v.x + t.bw * v.y + t.cw * v.z + t.dw;
+  if (!(w > 0.0f)) return false;
+  float inv = 1.0f / w;
+  float x = (t.ax * v.x + t.bx * v.y + t.cx * v.z + t.dx) * inv;
+  float y = (t.ay * v.x + t.by * v.y + t.cy * v.z + t.dy) * inv;
+  *sx = x * t.hw + t.hw + 0.5f;
+  *sy = t.hh - y * t.hh + 0.5f;
+  return true;
+}
+
+// Makes the batch ready for geometry in the current blend mode; returns its write pointer.
+SDL_Vertex* Reserve(size_t count)
+{
+  SDL_BlendMode mode = CurrentBlendMode();
+  if (mode != sDev.batchMode)
+  {
+    FlushBatch();
+    sDev.batchMode = mode;
+  }
+  size_t n = sDev.batchCount;
+  if (n + count > sDev.batch.size()) sDev.batch.resize(std::max(n + count, sDev.batch.size() * 2));
+  sDev.batchCount = n + count;
+  return sDev.batch.data() + n;
+}
+
+// Transforms and culls n triangles (3n vertices), appending the survivors.
+void AppendTriangles(const Vertex* v, uint32_t triangles, bool flipOdd)
+{
+  ScreenXform t = MakeXform();
+  SDL_Vertex* out = Reserve((size_t)triangles * 3);
+  SDL_Vertex* start = out;
+  const Cull cull = sDev.cull;
+  const bool dark = sDev.lighting;  // lighting without lights leaves only the alpha
+  for (uint32_t i = 0; i < triangles; i++, v += 3)
+  {
+    float x[3], y[3];
+    if (!ToScreen(t, v[0], &x[0], &y[0]) || !ToScreen(t, v[1], &x[1], &y[1]) || !ToScreen(t, v[2], &x[2], &y[2]))
+      continue;
+    // On screen y grows downwards, so a positive cross product runs clockwise.
+    float cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    if (flipOdd && (i & 1)) cross = -cross;
+    if (cross == 0.0f) continue;
+    if (cull == Cull::CW && cross > 0.0f) continue;
+    if (cull == Cull::CCW && cross < 0.0f) continue;
+    for (int k = 0; k < 3; k++)
+    {
+      out->position.x = x[k];
+      out->position.y = y[k];
+      ToSdlColour(dark ? (v[k].colour & 0xFF000000u) : v[k].colour, &out->color);
+      out->tex_coord.x = out->tex_coord.y = 0.0f;
+      out++;
+    }
+  }
+  sDev.batchCount -= (size_t)triangles * 3 - (size_t)(out - start);
+}
+
+void DropDefaultPoolTextures() { FontsReleaseAll(); }
+
+}  // namespace
+
+bool CreateDevice(SDL_Window* window, PresentParams* params)
+{
+  if (sExists || !window) return false;
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  static const char* const kDrivers[] = {"opengl", "opengles2"};
+  SDL_Renderer* renderer = nullptr;
+  for (const char* driver : kDrivers)
+  {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) continue;
+    SDL_RendererInfo info;
+    // SDL falls back to other drivers when the hinted one fails; only GL ones will do.
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && std::strcmp(info.name, driver) == 0) break;
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  if (!renderer) return false;
+  sDev = Device{};
+  sDev.window = window;
+  sDev.renderer = renderer;
+  const char* video = SDL_GetCurrentVideoDriver();
+  sDev.toWindow = !(video && std::strcmp(video, "offscreen") == 0);
+  ResolveSize(params);
+  sDev.windowed = params->windowed;
+  if (!MakeBackBuffer((int)params->backBufferWidth, (int)params->backBufferHeight))
+  {
+    SDL_DestroyRenderer(renderer);
+    sDev = Device{};
+    return false;
+  }
+  sDev.batch.resize(1 << 16);
+  DefaultStates();
+  sExists = true;
+  return true;
+}
+
+void ReleaseDevice()
+{
+  if (!sExists) return;
+  DropDefaultPoolTextures();
+  SDL_DestroyRenderer(sDev.renderer);  // destroys the back buffer with it
+  std::vector<SDL_Vertex>().swap(sDev.batch);
+  sDev = Device{};
+  sExists = false;
+}
+
+bool DeviceExists() { return sExists; }
+
+bool GetCaps(Caps* caps)
+{
+  if (!sExists) return false;
+  SDL_RendererInfo info;
+  SDL_GetRendererInfo(sDev.renderer, &info);
+  caps->hardwareTransformAndLight = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+  return true;
+}
+
+CoopLevel TestCooperativeLevel()
+{
+  if (!sExists) return CoopLevel::InternalError;
+  switch (sDev.state)
+  {
+  case State::Ok: return CoopLevel::Ok;
+  case State::Lost: return CoopLevel::Lost;
+  case State::NotReset: return CoopLevel::NotReset;
+  }
+  return CoopLevel::InternalError;
+}
+
+bool Reset(PresentParams* params)
+{
+  if (!sExists || sDev.state == State::Lost) return false;
+  if (sDev.pool > 0) return false;  // default-pool objects must be released first
+  ResolveSize(params);
+  sDev.batchCount = 0;
+  if (!MakeBackBuffer((int)params->backBufferWidth, (int)params->backBufferHeight)) return false;
+  sDev.windowed = params->windowed;
+  DefaultStates();
+  sDev.inScene = false;
+  sDev.state = State::Ok;
+  return true;
+}
+
+bool CanDraw() { return sExists && sDev.inScene && sDev.state == State::Ok; }
+
+void Clear(uint32_t argb)
+{
+  if (!sExists || sDev.state != State::Ok) return;
+  sDev.batchCount = 0;  // anything not yet drawn would be covered anyway
+  SDL_SetRenderDrawBlendMode(sDev.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sDev.renderer, (uint8_t)(argb >> 16), (uint8_t)(argb >> 8), (uint8_t)argb,
+                         (uint8_t)(argb >> 24));
+  SDL_RenderClear(sDev.renderer);
+}
+
+bool BeginScene()
+{
+  if (!sExists || sDev.inScene) return false;
+  sDev.inScene = true;
+  return true;
+}
+
+bool EndScene()
+{
+  if (!sExists || !sDev.inScene) return false;
+  FlushBatch();
+  sDev.inScene = false;
+  return true;
+}
+
+bool Present()
+{
+  if (!sExists) return false;
+  if (sDev.state != State::Ok) return false;
+  FlushBatch();
+  if (!sDev.screenshotPath.empty())
+  {
+    std::vector<uint8_t> rgba;
+    int w, h;
+    if (ReadBackBuffer(&rgba, &w, &h)) WritePng(sDev.screenshotPath.c_str(), rgba.data(), w, h);
+    sDev.screenshotPath.clear();
+  }
+  if (sDev.toWindow)
+  {
+    SDL_SetRenderTarget(sDev.renderer, nullptr);
+    SDL_SetRenderDrawColor(sDev.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sDev.renderer);
+    SDL_RenderCopy(sDev.renderer, sDev.backBuffer, nullptr, nullptr);
+    SDL_RenderPresent(sDev.renderer);
+    SDL_SetRenderTarget(sDev.renderer, sDev.backBuffer);
+  }
+  else
+  {
+    SDL_RenderFlush(sDev.renderer);
+  }
+  sDev.frame++;
+  FontsEndFrame(sDev.frame);
+  return true;
+}
+
+int BackBufferWidth() { return sDev.bbW; }
+int BackBufferHeight() { return sDev.bbH; }
+
+void SetTransform(Transform which, const Matrix& m)
+{
+  switch (which)
+  {
+  case Transform::Projection: sDev.proj = m; break;
+  case Transform::View: sDev.view = m; break;
+  case Transform::World: sDev.world = m; break;
+  }
+  sDev.wvpDirty = true;
+}
+
+void MatrixPerspectiveFovRH(Matrix* out, float fovy, float aspect, float zn, float zf)
+{
+  float yScale = 1.0f / std::tan(fovy * 0.5f);
+  float xScale = yScale / aspect;
+  *out = Matrix{};
+  out->m[0][0] = xScale;
+  out->m[1][1] = yScale;
+  out->m[2][2] = zf / (zn - zf);
+  out->m[2][3] = -1.0f;
+  out->m[3][2] = zn * zf / (zn - zf);
+}
+
+static Vec3 Normalize(Vec3 v)
+{
+  float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (len > 0.0f) v = {v.x / len, v.y / len, v.z / len};
+  return v;
+}
+static Vec3 Cross(const Vec3& a, const Vec3& b)
+{
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+static float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+void MatrixLookAtRH(Matrix* out, const Vec3& eye, const Vec3& at, const Vec3& up)
+{
+  Vec3 z = Normalize({eye.x - at.x, eye.y - at.y, eye.z - at.z});
+  Vec3 x = Normalize(Cross(up, z));
+  Vec3 y = Cross(z, x);
+  *out = Matrix{{{x.x, y.x, z.x, 0.0f},
+                 {x.y, y.y, z.y, 0.0f},
+                 {x.z, y.z, z.z, 0.0f},
+                 {-Dot(x, eye), -Dot(y, eye), -Dot(z, eye), 1.0f}}};
+}
+
+void SetLighting(bool on) { sDev.lighting = on; }
+void SetCullMode(Cull mode) { sDev.cull = mode; }
+void SetAlphaBlend(bool on) { sDev.alphaBlend = on; }
+void SetBlendFactors(Blend src, Blend dst)
+{
+  sDev.src = src;
+  sDev.dst = dst;
+}
+
+VertexBuffer* CreateVertexBuffer(uint32_t bytes)
+{
+  if (!sExists || bytes == 0) return nullptr;
+  if (sDev.failVertexBuffers > 0)
+  {
+    sDev.failVertexBuffers--;
+    return nullptr;
+  }
+  VertexBuffer* vb = new VertexBuffer;
+  vb->data.resize((bytes + sizeof(Vertex) - 1) / sizeof(Vertex));
+  sDev.pool++;
+  return vb;
+}
+
+Vertex* Lock(VertexBuffer* vb) { return vb ? vb->data.data() : nullptr; }
+void Unlock(VertexBuffer*) {}
+uint32_t AddRef(VertexBuffer* vb) { return ++vb->refs; }
+
+uint32_t Release(VertexBuffer* vb)
+{
+  if (!vb) return 0;
+  uint32_t left = --vb->refs;
+  if (left == 0)
+  {
+    delete vb;
+    if (sDev.pool > 0) sDev.pool--;
+  }
+  return left;
+}
+
+uint32_t DefaultPoolCount() { return sDev.pool; }
+void PoolAdd(int delta) { sDev.pool = (uint32_t)((int)sDev.pool + delta); }
+
+void DrawTriangleList(VertexBuffer* vb, uint32_t startVertex, uint32_t triangleCount)
+{
+  if (!CanDraw() || !vb) return;
+  if ((size_t)startVertex + (size_t)triangleCount * 3 > vb->data.size()) return;  // the device refuses it
+  AppendTriangles(vb->data.data() + startVertex, triangleCount, false);
+}
+
+void DrawPoint(const Vertex& v)
+{
+  if (!CanDraw()) return;
+  ScreenXform t = MakeXform();
+  float sx, sy;
+  if (!ToScreen(t, v, &sx, &sy)) return;
+  // One pixel: the one whose centre is nearest the point.
+  float px = std::floor(sx), py = std::floor(sy);
+  SDL_Color c;
+  ToSdlColour(sDev.lighting ? (v.colour & 0xFF000000u) : v.colour, &c);
+  SDL_Vertex* out = Reserve(6);
+  const float cx[6] = {px, px + 1, px, px + 1, px + 1, px};
+  const float cy[6] = {py, py, py + 1, py, py + 1, py + 1};
+  for (int k = 0; k < 6; k++) out[k] = SDL_Vertex{{cx[k], cy[k]}, c, {0.0f, 0.0f}};
+}
+
+void DrawTriangleStrip2(const Vertex v[4])
+{
+  if (!CanDraw()) return;
+  // A strip's second triangle keeps the first one's winding (v1, v3, v2): it is given here as
+  // v1, v2, v3 with its winding test flipped.
+  Vertex tri[6] = {v[0], v[1], v[2], v[1], v[2], v[3]};
+  AppendTriangles(tri, 2, true);
+}
+
+void FlushBatch()
+{
+  if (!sExists || sDev.batchCount == 0) return;
+  SDL_SetRenderDrawBlendMode(sDev.renderer, sDev.batchMode);
+  SDL_RenderGeometry(sDev.renderer, nullptr, sDev.batch.data(), (int)sDev.batchCount, nullptr, 0);
+  sDev.batchCount = 0;
+}
+
+SDL_Renderer* Renderer() { return sDev.renderer; }
+uint64_t FrameNumber() { return sDev.frame; }
+
+// Either way the back buffer's contents are gone: the engine resets and restores.
+void NotifyRenderReset()
+{
+  if (sExists && sDev.state == State::Ok) sDev.state = State::NotReset;
+}
+
+void SimulateDeviceLost()
+{
+  if (sExists) sDev.state = State::Lost;
+}
+
+void SimulateDeviceReady()
+{
+  if (sExists && sDev.state == State::Lost) sDev.state = State::NotReset;
+}
+
+void FailNextVertexBuffers(int count) { sDev.failVertexBuffers = count; }
+
+void RequestScreenshot(const char* pngPath) { sDev.screenshotPath = pngPath ? pngPath : ""; }
+
+bool ReadBackBuffer(std::vector<uint8_t>* rgba, int* w, int* h)
+{
+  if (!sExists) return false;
+  FlushBatch();
+  rgba->resize((size_t)sDev.bbW * sDev.bbH * 4);
+  SDL_SetRenderTarget(sDev.renderer, sDev.backBuffer);
+  if (SDL_RenderReadPixels(sDev.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba->data(), sDev.bbW * 4) != 0)
+    return false;
+  *w = sDev.bbW;
+  *h = sDev.bbH;
+  return true;
+}
+
+}  // namespace gfx

@@ -1,0 +1,123 @@
+// The drawing device over SDL_Renderer (OpenGL back end, batching on): present parameters,
+// reset and the lost-device states, clear/scene/present, row-vector 4x4 transforms, render
+// states, position+colour vertex buffers in a default pool, CPU-transformed and CPU-culled
+// triangle batches, fonts and text (fonts.cpp), frame read-back and screenshots (png.cpp).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace gfx {
+
+struct PresentParams
+{
+  uint32_t backBufferWidth = 0, backBufferHeight = 0;  // 0: the window's client size
+  bool windowed = true;
+};
+
+struct Caps
+{
+  bool hardwareTransformAndLight = false;
+};
+
+enum class CoopLevel { Ok, Lost, NotReset, InternalError };
+
+// Row vectors: a point p maps to p * M.
+struct Matrix
+{
+  float m[4][4];
+};
+struct Vec3
+{
+  float x, y, z;
+};
+
+enum class Transform { Projection, View, World };
+enum class Cull { None, CW, CCW };
+enum class Blend { Zero, One, SrcAlpha, InvSrcAlpha };
+
+struct Vertex
+{
+  float x, y, z;
+  uint32_t colour;  // ARGB
+};
+static_assert(sizeof(Vertex) == 16);
+
+struct VertexBuffer;
+struct Font;
+
+// Device. CreateDevice fills a 0 x 0 back buffer with the window's client size.
+bool CreateDevice(SDL_Window* window, PresentParams* params);
+void ReleaseDevice();
+bool DeviceExists();
+bool GetCaps(Caps* caps);
+CoopLevel TestCooperativeLevel();
+// Fails while the device is lost or while default-pool objects are still alive.
+bool Reset(PresentParams* params);
+void Clear(uint32_t argb);
+bool BeginScene();
+bool EndScene();
+bool Present();  // false: the device is lost
+int BackBufferWidth();
+int BackBufferHeight();
+
+// Transforms and render states.
+void SetTransform(Transform which, const Matrix& m);
+void MatrixPerspectiveFovRH(Matrix* out, float fovy, float aspect, float zn, float zf);
+void MatrixLookAtRH(Matrix* out, const Vec3& eye, const Vec3& at, const Vec3& up);
+void SetLighting(bool on);
+void SetCullMode(Cull mode);
+void SetAlphaBlend(bool on);
+void SetBlendFactors(Blend src, Blend dst);
+
+// Vertex buffers (default pool: they must all be released before a reset succeeds).
+VertexBuffer* CreateVertexBuffer(uint32_t bytes);  // null for 0 bytes or a simulated failure
+Vertex* Lock(VertexBuffer* vb);
+void Unlock(VertexBuffer* vb);
+uint32_t AddRef(VertexBuffer* vb);
+uint32_t Release(VertexBuffer* vb);  // the remaining reference count; freed at 0
+uint32_t DefaultPoolCount();         // live default-pool objects (vertex buffers, text textures)
+
+// Draws: transformed on the CPU with world x view x projection and the viewport, culled,
+// and appended to one batch that a blend change, text or present flushes.
+void DrawTriangleList(VertexBuffer* vb, uint32_t startVertex, uint32_t triangleCount);
+void DrawPoint(const Vertex& v);
+void DrawTriangleStrip2(const Vertex v[4]);
+
+// Fonts (fonts.cpp). Height in pixels (line height), width 0 = natural, weight 0..1000.
+Font* CreateFont(int height, unsigned width, unsigned weight, bool italic, const char* face);
+void ReleaseFont(Font* font);
+bool FontOnLostDevice(Font* font);
+bool FontOnResetDevice(Font* font);
+// Left/top aligned at (x, y), clipped to [x, right) x [y, bottom), no wrapping; '\n' starts
+// a new line at x.
+void DrawText(Font* font, const char* text, int x, int y, int right, int bottom, uint32_t argb);
+const char* FontFile(const Font* font);  // the face file that was chosen
+int FontLineHeight(const Font* font);
+
+// Lost device: SDL's render-reset events (called by the os pump) and the harness.
+void NotifyRenderReset();  // SDL_RENDER_TARGETS_RESET or SDL_RENDER_DEVICE_RESET arrived
+void SimulateDeviceLost();   // cooperative level and present report lost
+void SimulateDeviceReady();  // a lost device then reports not-reset
+void FailNextVertexBuffers(int count);  // tests: the next count creations fail
+
+// Frames: the back buffer of the next present as PNG, and a read-back for tests.
+void RequestScreenshot(const char* pngPath);
+bool ReadBackBuffer(std::vector<uint8_t>* rgba, int* w, int* h);
+// png.cpp: RGBA in, RGB out (no alpha, no time stamps: the same pixels give the same bytes).
+bool WritePng(const char* path, const uint8_t* rgba, int w, int h);
+bool ReadPng(const char* path, std::vector<uint8_t>* rgba, int* w, int* h);
+
+// Internal to the gfx module (fonts.cpp draws through these).
+SDL_Renderer* Renderer();
+void FlushBatch();
+bool CanDraw();  // in a scene on a working device
+void FontsEndFrame(uint64_t frame);
+void FontsReleaseAll();
+uint64_t FrameNumber();
+void PoolAdd(int delta);
+
+}  // namespace gfx
