@@ -1,0 +1,156 @@
+#include "play/PauseMenu.h"
+
+#include <cstdio>
+
+#include "audio/Settings.h"
+#include "engine/GameStateManager.h"
+#include "engine/VXDebug.h"
+#include "engine/VXGfxText.h"
+#include "engine/VXInput.h"
+#include "play/Scoring.h"
+
+bool gPaused = false;
+bool gResuming = false;
+bool gResumeCountdown = false;
+float gResumeTimer = 0.0f;
+bool gControlsShown = false;
+int gPauseMenuItem = 0;
+float gControlsBlinkTimer = 0.0f;
+bool gControlsBlinkOn = false;
+
+const float PAUSE_CURSOR_Y[PAUSE_MENU_ITEM_NUM] = {12.0f, 6.0f, 0.0f, -6.0f, -13.0f, -19.0f};
+
+static const uint32_t WHITE = 0xFFFFFFFF;
+static const uint32_t LIME = 0xFFCCFF00;
+static const float PARKED_X = -300.0f;
+
+enum
+{
+  ITEM_RESUME,
+  ITEM_RESTART,
+  ITEM_VOLUME,
+  ITEM_GUIDELINE,
+  ITEM_HOW_TO_PLAY,
+  ITEM_LEVEL_SELECT,
+};
+
+void UpdatePauseMenu(GameObjectInstance* cursor, GameObjectInstance* panel)
+{
+  if (VXInputCheckTriggered(VK_ESCAPE)) {
+    // During the countdown Escape keeps the game paused without bringing the menu back.
+    if (!gResuming) cursor->pos.x = panel->pos.x = 0.0f;
+    gPaused = true;
+  }
+  if (gPaused) {
+    if (VXInputCheckTriggered(VK_DOWN))
+      gPauseMenuItem = (gPauseMenuItem + 1) % PAUSE_MENU_ITEM_NUM;
+    else if (VXInputCheckTriggered(VK_UP))
+      gPauseMenuItem = (gPauseMenuItem + PAUSE_MENU_ITEM_NUM - 1) % PAUSE_MENU_ITEM_NUM;
+  }
+  cursor->pos.y = PAUSE_CURSOR_Y[gPauseMenuItem];
+
+  if (gPaused && VXInputCheckTriggered(VK_RETURN)) {
+    switch (gPauseMenuItem) {
+    case ITEM_RESUME:
+      gResuming = true;
+      cursor->pos.x = panel->pos.x = PARKED_X;
+      gControlsShown = false;
+      return;
+    case ITEM_RESTART:
+      gGameStateNext = STATE_RESTART;
+      gPauseMenuItem = 0;
+      return;
+    case ITEM_HOW_TO_PLAY:
+      cursor->pos.x = -500.0f;
+      gControlsShown = true;
+      gPauseMenuItem = 0;  // so that Enter on the controls page resumes
+      return;
+    case ITEM_LEVEL_SELECT:
+      gGameStateNext = STATE_LEVEL_SELECT;
+      gPauseMenuItem = 0;
+      return;
+    default: break;
+    }
+  }
+  if (gPaused) {
+    // Volume and guideline change with Left and Right while selected; no Enter needed.
+    if (gPauseMenuItem == ITEM_VOLUME) SettingsAdjustVolume();
+    if (gPauseMenuItem == ITEM_GUIDELINE) {
+      if (VXInputCheckTriggered(VK_RIGHT)) gGuidelineOn = false;
+      if (VXInputCheckTriggered(VK_LEFT)) gGuidelineOn = true;
+    }
+  }
+}
+
+void UpdateResume(const PlayFonts* fonts)
+{
+  if (!gResuming) {
+    gLastJudgement = 0;  // no judgement text under the menu
+    return;
+  }
+  if (!gResumeCountdown) {
+    gResuming = gPaused = false;
+    return;
+  }
+  gResumeTimer += gFrameTime;
+  const float t = gResumeTimer;
+  // The digits stand at one pixel position whatever the window size.
+  if (t < 1.0f)
+    VXGfxPrint(360, 270, LIME, "3", fonts->hud);
+  else if (t > 1.0f && t < 2.0f)
+    VXGfxPrint(360, 270, LIME, "2", fonts->hud);
+  else if (t > 2.0f && t < 3.0f)
+    VXGfxPrint(360, 270, LIME, "1", fonts->hud);
+  else if (t > 3.0f) {
+    gResumeTimer = 0.0f;
+    gResuming = gPaused = false;
+  }
+}
+
+static void Print(double x, double y, const char* text, const PlayFonts* fonts)
+{
+  VXGfxPrint(PlayTextX(x), PlayTextY(y), WHITE, text, fonts->menu);
+}
+
+void DrawPauseMenu(const PlayFonts* fonts)
+{
+  char text[256];
+  Print(35, 15, "GAME PAUSE", fonts);
+  Print(35, 17, "--------------------", fonts);
+  Print(37, 23, "Resume", fonts);
+  Print(37.5, 26, "Restart", fonts);
+  std::snprintf(text, sizeof text, "Volume Level: %d", gVolumeLevel);
+  Print(33.5, 29, text, fonts);
+  if (gGuidelineOn)
+    Print(35, 32, "Guideline On", fonts);
+  else
+    Print(34.5, 32, "Guideline Off", fonts);
+  Print(35, 35.5, "How to Play", fonts);
+  Print(31, 38.5, "Return to Level Selection", fonts);
+}
+
+void DrawControlsScreen(const PlayFonts* fonts)
+{
+  Print(35, 15, "GAME CONTROLS", fonts);
+  Print(35, 17, "--------------------------", fonts);
+  Print(35, 23, "Level 01: A S D ", fonts);
+  Print(35, 25, "Level 02: S D J K ", fonts);
+  Print(35, 27, "Level 03: A S D J K L ", fonts);
+  if (gControlsBlinkTimer > 0.5f) {
+    gControlsBlinkTimer = 0.0f;
+    gControlsBlinkOn = !gControlsBlinkOn;
+  }
+  if (gControlsBlinkOn) Print(33, 35, "Enter to Return to Game", fonts);
+}
+
+VX_DEBUG_REGISTER
+{
+  VXDebugRegisterVar("gPaused", &gPaused);
+  VXDebugRegisterVar("gResuming", &gResuming);
+  VXDebugRegisterVar("gResumeCountdown", &gResumeCountdown);
+  VXDebugRegisterVar("gResumeTimer", &gResumeTimer);
+  VXDebugRegisterVar("gControlsShown", &gControlsShown);
+  VXDebugRegisterVar("gPauseMenuItem", &gPauseMenuItem);
+  VXDebugRegisterVar("gControlsBlinkTimer", &gControlsBlinkTimer);
+  VXDebugRegisterVar("gControlsBlinkOn", &gControlsBlinkOn);
+}

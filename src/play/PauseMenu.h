@@ -1,0 +1,23 @@
+// The pause menu of the play states, the controls page behind "How to Play", and the
+// resume, at once or after a 3-2-1 countdown. The pause state is shared by every play.
+#pragma once
+
+#include "objects/GameObjectInstance.h"
+#include "play/PlayHud.h"
+
+extern bool gPaused;
+extern bool gResuming;
+extern bool gResumeCountdown;  // resumes count down: the play was paused in its first second
+extern float gResumeTimer;
+extern bool gControlsShown;
+extern int gPauseMenuItem;  // 0 .. 5; survives pauses and plays
+extern float gControlsBlinkTimer;
+extern bool gControlsBlinkOn;
+
+constexpr int PAUSE_MENU_ITEM_NUM = 6;
+extern const float PAUSE_CURSOR_Y[PAUSE_MENU_ITEM_NUM];
+
+void UpdatePauseMenu(GameObjectInstance* cursor, GameObjectInstance* panel);
+void UpdateResume(const PlayFonts* fonts);
+void DrawPauseMenu(const PlayFonts* fonts);
+void DrawControlsScreen(const PlayFonts* fonts);

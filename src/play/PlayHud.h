@@ -1,0 +1,31 @@
+// What a play state prints over its field: its three fonts, the rolling score, the combo,
+// the level name, the judgement text, the "Are You Ready?" prompt and the lane letters.
+#pragma once
+
+struct VXGfxFont;
+
+// One play state's fonts and the client size they were made for.
+struct PlayFonts
+{
+  VXGfxFont* hud;        // score, combo, level name, lane letters, prompt, countdown
+  VXGfxFont* menu;       // pause menu, controls screen, tutorial pages
+  VXGfxFont* judgement;  // "Good", " Perfect", "Miss"
+  int width, height;
+};
+
+// Text units: half a world unit, from the top-left corner of the client area.
+int PlayTextX(double x);
+int PlayTextY(double y);
+// Whole text units: integer pixels per unit, as the judgement and the prompt use.
+int PlayWholeTextX(int x);
+int PlayWholeTextY(int y);
+
+void LevelCreateFonts(PlayFonts* fonts);  // frees, remakes for the client size, records it
+void LevelFreeFonts(PlayFonts* fonts);
+bool PlayFontsStale(const PlayFonts* fonts);  // the client size changed since they were made
+
+void DrawPlayHud(const PlayFonts* fonts);
+void DrawJudgementText(const PlayFonts* fonts);
+void DrawReadyPrompt(VXGfxFont* font, double clock);
+// Letters of the lanes left to right: key index (0 = A ... 5 = L) and text-unit x of each.
+void DrawLaneLetters(const PlayFonts* fonts, int laneCount, const int* keys, const float* letterX);

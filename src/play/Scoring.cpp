@@ -1,0 +1,89 @@
+#include "play/Scoring.h"
+
+#include "engine/GameStateManager.h"
+#include "engine/VXDebug.h"
+#include "play/HitEffects.h"
+
+uint32_t gScore = 0;
+uint32_t gCombo = 0;
+uint32_t gMaxCombo = 0;
+uint8_t gLevel1Played = 0, gLevel2Played = 0, gLevel3Played = 0;
+
+int32_t gLastJudgement = -1;
+bool gHealthLossPending = false;
+bool gHealthGainPending = false;
+float gJudgementTextTimer = 0.0f;
+float gComboTextTimer = 0.0f;
+float gScoreShown = 0.0f;
+
+void JudgeNote(GameObjectInstance* beam, GameObjectInstance* note, bool held, EmitterPool* burstPool)
+{
+  const double y = note->pos.y;
+  if (held && (int)note->pos.x == (int)beam->pos.x && (int)note->pos.y < -30) {
+    gComboTextTimer = 0.5f;
+    EmitHitBurst(burstPool, beam->pos.x);
+    GameObjectInstanceDestroy(note);
+    gCombo += 1;
+    gHealthGainPending = true;
+    // The gaps between the zones (-40 .. -38 and exactly -33) keep the code that stands.
+    if (y < -40.0) gLastJudgement = 3;
+    if (y > -38.0 && y < -33.0) {
+      gLastJudgement = 2;
+      gHealthGainPending = false;
+    }
+    if (y > -33.0 && y < -30.0) {
+      gLastJudgement = 1;
+      gScore += 1;
+      gHealthGainPending = false;
+    } else if (gLastJudgement >= 0) {
+      gScore += (uint32_t)gLastJudgement;
+    }
+  }
+  if (y < -48.0) {
+    GameObjectInstanceDestroy(note);
+    gLastJudgement = 4;
+    gCombo = 0;
+  }
+  // Runs for every lane and note on screen, and is reset only when it clears a text.
+  gJudgementTextTimer += gFrameTime;
+  if (gLastJudgement != 0 && gJudgementTextTimer > 4.0f) {
+    gLastJudgement = 0;
+    gJudgementTextTimer = 0.0f;
+  }
+  if (gMaxCombo < gCombo) gMaxCombo = gCombo;
+}
+
+// The cover's step for health h: the same going down from h and back up to h.
+static double CoverStep(int h) { return (double)(float)(h / 15.0) + 5.5; }
+
+void PlayHealthStep(int* health, GameObjectInstance* cover)
+{
+  if (*health <= 0) return;
+  if (gHealthLossPending) {
+    cover->pos.x = (float)(cover->pos.x - CoverStep(*health));
+    *health -= 1;
+    if (*health < 0) *health = 0;
+    gHealthLossPending = false;
+  }
+  if (*health <= 15 && gHealthGainPending) {
+    *health += 1;
+    gHealthGainPending = false;
+    cover->pos.x = (float)(cover->pos.x + CoverStep(*health));
+  }
+}
+
+VX_DEBUG_REGISTER
+{
+  VXDebugRegisterVar("gScore", &gScore);
+  VXDebugRegisterVar("gCombo", &gCombo);
+  VXDebugRegisterVar("gMaxCombo", &gMaxCombo);
+  VXDebugRegisterVar("gLevel1Played", &gLevel1Played);
+  VXDebugRegisterVar("gLevel2Played", &gLevel2Played);
+  VXDebugRegisterVar("gLevel3Played", &gLevel3Played);
+  VXDebugRegisterVar("gLastJudgement", &gLastJudgement);
+  VXDebugRegisterVar("gHealthLossPending", &gHealthLossPending);
+  VXDebugRegisterVar("gHealthGainPending", &gHealthGainPending);
+  VXDebugRegisterVar("gJudgementTextTimer", &gJudgementTextTimer);
+  VXDebugRegisterVar("gComboTextTimer", &gComboTextTimer);
+  VXDebugRegisterVar("gScoreShown", &gScoreShown);
+}
