@@ -2,6 +2,7 @@
 // shared 89-entry object list.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,15 @@ extern GameObject gObjectList[GAME_OBJ_NUM_MAX];
 extern int gObjectNum;
 
 std::vector<std::string> ReadFileLines(const char* path);
-void LoadObjectMeshes();
+void LoadObjectMeshes();               // the index "./meshes/ostrel_main.txt"
+void LoadObjectMeshesFrom(const char* indexPath);  // any index (tests, benchmarks)
 void ReadCreateObjectMeshes(const char* path);
 void GameObjectFreeMeshes(GameObject* list, int count);
 void GameObjectListClear();  // all 89 entries zero, gObjectNum 0
+
+// How one line of a mesh file is read: type numbers by stream extraction, triangle counts as
+// by atoi, coordinates as doubles rounded to float, colours as a signed 32-bit strtol.
+int MeshReadType(const std::string& line);
+int MeshReadCount(const std::string& line);
+float MeshReadCoord(const std::string& line);
+uint32_t MeshReadColour(const std::string& line);

@@ -43,3 +43,8 @@ void EmitterDrawAll(EmitterPool* pool);  // additive blend over the 32000 partic
 // Every pool of the game, linked once at program start before the first state runs.
 void EmitterPoolRegister(EmitterPool* pool);
 void EmitterPoolInitAll();
+// A module's static pool registers itself: static EmitterPoolRegistrar sReg(&sPool);
+struct EmitterPoolRegistrar
+{
+  explicit EmitterPoolRegistrar(EmitterPool* pool) { EmitterPoolRegister(pool); }
+};

@@ -1,0 +1,142 @@
+// Reads the mesh index and its mesh files into gObjectList. The files are read the way the
+// game always read them on Windows: text mode (CR LF is one line break), signed 32-bit
+// hexadecimal colours, stream-extracted numbers.
+#include "objects/CreateObjects.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#define VX_REPORT_FILE "src\\CreateObjects"
+#include "engine/VXReport.h"
+
+GameObject gObjectList[GAME_OBJ_NUM_MAX];
+int gObjectNum = 0;
+
+static const char* const MESH_INDEX_PATH = "./meshes/ostrel_main.txt";
+
+std::vector<std::string> ReadFileLines(const char* path)
+{
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open())
+  {
+    std::printf("Unable to open file");
+    std::fflush(stdout);
+    return lines;
+  }
+  while (!in.eof() && !in.fail())
+  {
+    std::string line;
+    std::getline(in, line);
+    // Text mode turns CR LF into LF; a CR not followed by LF stays.
+    if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+int MeshReadType(const std::string& line)
+{
+  std::istringstream in(line);
+  int value = 0;
+  in >> value;  // a failed extraction leaves 0 (or the clamped limit on overflow)
+  return value;
+}
+
+int MeshReadCount(const std::string& line) { return std::atoi(line.c_str()); }
+
+float MeshReadCoord(const std::string& line)
+{
+  std::istringstream in(line);
+  double value = 0.0;
+  in >> value;
+  return (float)value;
+}
+
+uint32_t MeshReadColour(const std::string& line)
+{
+  // strtol with a 32-bit long: out-of-range values clamp to LONG_MAX / LONG_MIN.
+  long long value = std::strtoll(line.c_str(), nullptr, 16);
+  if (value > INT32_MAX) value = INT32_MAX;
+  if (value < INT32_MIN) value = INT32_MIN;
+  return (uint32_t)(int32_t)value;
+}
+
+void ReadCreateObjectMeshes(const char* path)
+{
+  const std::vector<std::string> lines = ReadFileLines(path);
+  const long long lineNum = (long long)lines.size();
+  long long i = 0;
+  while (i < lineNum)
+  {
+    if (gObjectNum >= GAME_OBJ_NUM_MAX)
+    {
+      std::printf("Mesh file %s holds more object types than the list has room for (%d); the rest "
+                  "is ignored\n",
+                  path, GAME_OBJ_NUM_MAX);
+      std::fflush(stdout);
+      return;
+    }
+    const int type = MeshReadType(lines[i]);
+    const long long triNum = (i + 1 < lineNum) ? MeshReadCount(lines[i + 1]) : 0;
+    // The last colour line of the block must exist; a cut-off block would read past the file.
+    if (i + 1 >= lineNum || (triNum > 0 && i + 2 + 9 * triNum > lineNum))
+    {
+      std::printf("Mesh file %s ends inside the block of object type %d; the block is skipped\n",
+                  path, type);
+      std::fflush(stdout);
+      return;
+    }
+
+    GameObject* qObj = &gObjectList[gObjectNum++];
+    qObj->type = type;
+    VXGfxTriStart();
+    for (long long t = 0; t < triNum; ++t)
+    {
+      const std::string* v = &lines[i + 2 + 9 * t];
+      VXGfxTriAdd(MeshReadCoord(v[0]), MeshReadCoord(v[1]), MeshReadColour(v[2]), MeshReadCoord(v[3]),
+                  MeshReadCoord(v[4]), MeshReadColour(v[5]), MeshReadCoord(v[6]), MeshReadCoord(v[7]),
+                  MeshReadColour(v[8]));
+    }
+    i += 3 + 9 * triNum;
+    qObj->pMesh = VXGfxTriEnd();
+    VX_ASSERT_MESG(qObj->pMesh, "Mesg: fail to create object!!");
+  }
+}
+
+void LoadObjectMeshesFrom(const char* indexPath)
+{
+  const std::vector<std::string> paths = ReadFileLines(indexPath);
+  for (const std::string& path : paths) ReadCreateObjectMeshes(path.c_str());
+  if (gObjectNum < GAME_OBJ_NUM_MAX)
+  {
+    // The game cannot run without every object type; say why before the report that the
+    // first Unload would give.
+    std::printf("Only %d of %d object types were read from %s\n", gObjectNum, GAME_OBJ_NUM_MAX,
+                indexPath);
+    std::fflush(stdout);
+    GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
+  }
+}
+
+void LoadObjectMeshes() { LoadObjectMeshesFrom(MESH_INDEX_PATH); }
+
+void GameObjectFreeMeshes(GameObject* list, int count)
+{
+  for (int k = 0; k < count; ++k)
+  {
+    VXGfxFree(list[k].pMesh);
+    list[k].pMesh = nullptr;
+  }
+}
+
+void GameObjectListClear()
+{
+  std::memset(gObjectList, 0, sizeof(gObjectList));
+  gObjectNum = 0;
+}
