@@ -122,7 +122,7 @@ void ResolveSize(PresentParams* params)
   if (params->backBufferWidth == 0 || params->backBufferHeight == 0)
   {
     int w = 0, h = 0;
-    SDL_GetWindowSize(sDev.window, &w, &h);
+    SDL_GetWindowSizeInPixels(sDev.window, &w, &h);
     if (params->backBufferWidth == 0) params->backBufferWidth = (uint32_t)(w > 0 ? w : 1);
     if (params->backBufferHeight == 0) params->backBufferHeight = (uint32_t)(h > 0 ? h : 1);
   }
@@ -230,6 +230,10 @@ void DropDefaultPoolTextures() { FontsReleaseAll(); }
 bool CreateDevice(SDL_Window* window, PresentParams* params)
 {
   if (sExists || !window) return false;
+  // The GL library stays loaded for the process: loading Mesa's driver again for every
+  // window (tests open many) is slow and leaves its strings behind.
+  static const bool sPinned = SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)sPinned;
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   static const char* const kDrivers[] = {"opengl", "opengles2"};
   SDL_Renderer* renderer = nullptr;
