@@ -149,9 +149,44 @@ bool ChannelsCommand(const std::vector<std::string>& args)
   return true;
 }
 
+// Scripts may start a sound of their own and pause or stop it, to check the mix end to end.
+constexpr int HARNESS_SOUND_NUM = 16;
+Sound sHarnessSounds[HARNESS_SOUND_NUM];
+int sHarnessSoundNum = 0;
+Channel sHarnessChannel;
+
+bool SoundPlayCommand(const std::vector<std::string>& args)
+{
+  if (args.empty() || args.size() > 2) return false;
+  float volume = 0;
+  if (args.size() == 2 && std::sscanf(args[1].c_str(), "%f", &volume) != 1) return false;
+  Sound sound = SoundLoad(args[0].c_str());
+  if (sound && sHarnessSoundNum < HARNESS_SOUND_NUM) sHarnessSounds[sHarnessSoundNum++] = sound;
+  sHarnessChannel = SoundPlay(sound);
+  if (args.size() == 2) ChannelSetVolume(sHarnessChannel, volume);
+  return true;
+}
+
+bool SoundPauseCommand(const std::vector<std::string>& args)
+{
+  if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return false;
+  ChannelSetPaused(sHarnessChannel, args[0] == "on");
+  return true;
+}
+
+bool SoundStopCommand(const std::vector<std::string>& args)
+{
+  if (!args.empty()) return false;
+  ChannelStop(sHarnessChannel);
+  return true;
+}
+
 }  // namespace
 
 VX_DEBUG_REGISTER
 {
   VXDebugRegisterCommand("channels", "channels", ChannelsCommand);
+  VXDebugRegisterCommand("sound-play", "sound-play FILE [VOLUME]", SoundPlayCommand);
+  VXDebugRegisterCommand("sound-pause", "sound-pause on|off", SoundPauseCommand);
+  VXDebugRegisterCommand("sound-stop", "sound-stop", SoundStopCommand);
 }

@@ -1,0 +1,441 @@
+// The sound layer on the headless mixer: playback, pause, position, handles, volume,
+// stealing, decoding, sharing of decoded data and the spectrum.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "audio/AudioFixtures.h"
+#include "platform/snd.h"
+#include "platform/snd_decode.h"
+
+using audiotest::Sine;
+using audiotest::TempDir;
+using audiotest::WriteSound;
+
+namespace {
+
+class SndLayer : public ::testing::Test
+{
+ protected:
+  void SetUp() override
+  {
+    snd::ConfigureHost(true, nullptr);
+    ASSERT_EQ(snd::SystemCreate(&sys), snd::RESULT_OK);
+    ASSERT_EQ(snd::SystemInit(sys, 100, 0), snd::RESULT_OK);
+  }
+  void TearDown() override { EXPECT_EQ(snd::SystemRelease(sys), snd::RESULT_OK); }
+
+  snd::SoundHandle Load(const std::string& path)
+  {
+    snd::SoundHandle s;
+    EXPECT_EQ(snd::SystemCreateSound(sys, path.c_str(), 0, &s), snd::RESULT_OK) << path;
+    return s;
+  }
+  // A constant stereo sound: every sample equals level / 32768.
+  snd::SoundHandle LoadConstant(const char* name, int level, int frames)
+  {
+    std::string path = dir.File(name);
+    EXPECT_TRUE(WriteSound(path, 48000, 2, frames, [&](int, int) { return level / 32768.0; }));
+    return Load(path);
+  }
+  snd::ChannelHandle Play(snd::SoundHandle s)
+  {
+    snd::ChannelHandle c;
+    EXPECT_EQ(snd::SystemPlaySound(sys, s, false, &c), snd::RESULT_OK);
+    return c;
+  }
+  void Advance(double seconds)
+  {
+    ASSERT_EQ(snd::SystemAdvanceClock(sys, seconds), snd::RESULT_OK);
+    ASSERT_EQ(snd::SystemUpdate(sys), snd::RESULT_OK);
+  }
+  std::vector<int16_t> Mix(int frames)
+  {
+    std::vector<int16_t> out((size_t)frames * 2);
+    EXPECT_EQ(snd::SystemMix(sys, out.data(), frames), snd::RESULT_OK);
+    return out;
+  }
+  unsigned Position(snd::ChannelHandle c)
+  {
+    unsigned ms = 12345678;
+    EXPECT_EQ(snd::ChannelGetPosition(sys, c, &ms), snd::RESULT_OK);
+    return ms;
+  }
+
+  TempDir dir;
+  snd::System* sys = nullptr;
+};
+
+TEST_F(SndLayer, TwoPlaysOfOneSoundOverlap)
+{
+  snd::SoundHandle s = LoadConstant("c.wav", 1000, 48000);
+  snd::ChannelHandle a = Play(s);
+  std::vector<int16_t> first = Mix(480);
+  EXPECT_EQ(first[0], 1000);
+  snd::ChannelHandle b = Play(s);
+  EXPECT_NE(a.id, b.id);
+  std::vector<int16_t> both = Mix(480);
+  for (int16_t v : both) ASSERT_EQ(v, 2000);
+  EXPECT_EQ(Position(a), 20u);
+  EXPECT_EQ(Position(b), 10u);
+}
+
+TEST_F(SndLayer, PlaysOnceThenTheHandleGoesStale)
+{
+  snd::SoundHandle s = LoadConstant("c.wav", 1000, 4800);  // 100 ms
+  snd::ChannelHandle c = Play(s);
+  Advance(0.099);
+  bool playing = false;
+  EXPECT_EQ(snd::ChannelIsPlaying(sys, c, &playing), snd::RESULT_OK);
+  Advance(0.002);
+  EXPECT_EQ(snd::ChannelIsPlaying(sys, c, &playing), snd::ERR_INVALID_HANDLE);
+  EXPECT_FALSE(playing);
+  EXPECT_EQ(snd::ChannelStop(sys, c), snd::ERR_INVALID_HANDLE);  // harmless
+  std::vector<int16_t> after = Mix(64);
+  for (int16_t v : after) ASSERT_EQ(v, 0);  // no loop
+}
+
+TEST_F(SndLayer, PauseHoldsThePositionAndSilencesTheChannel)
+{
+  snd::ChannelHandle c = Play(LoadConstant("c.wav", 1000, 48000 * 3));
+  Advance(0.5);
+  ASSERT_EQ(snd::ChannelSetPaused(sys, c, true), snd::RESULT_OK);
+  bool paused = false;
+  EXPECT_EQ(snd::ChannelGetPaused(sys, c, &paused), snd::RESULT_OK);
+  EXPECT_TRUE(paused);
+  Advance(1.0);
+  EXPECT_EQ(Position(c), 500u);
+  for (int16_t v : Mix(256)) ASSERT_EQ(v, 0);
+  ASSERT_EQ(snd::ChannelSetPaused(sys, c, false), snd::RESULT_OK);
+  Advance(0.25);
+  EXPECT_EQ(Position(c), 750u);  // the 256 frames mixed while paused played nothing
+}
+
+TEST_F(SndLayer, StartedPausedWaitsForTheGame)
+{
+  snd::SoundHandle s = LoadConstant("c.wav", 1000, 48000);
+  snd::ChannelHandle c;
+  ASSERT_EQ(snd::SystemPlaySound(sys, s, true, &c), snd::RESULT_OK);
+  Advance(0.2);
+  EXPECT_EQ(Position(c), 0u);
+}
+
+TEST_F(SndLayer, PositionRoundTripsToTheMillisecond)
+{
+  snd::ChannelHandle c = Play(LoadConstant("c.wav", 1000, 48000 * 20));
+  for (unsigned ms : {0u, 1u, 7u, 999u, 1000u, 12345u, 19999u}) {
+    ASSERT_EQ(snd::ChannelSetPosition(sys, c, ms), snd::RESULT_OK) << ms;
+    EXPECT_EQ(Position(c), ms);
+  }
+  ASSERT_EQ(snd::ChannelSetPosition(sys, c, 4000), snd::RESULT_OK);
+  EXPECT_EQ(snd::ChannelSetPosition(sys, c, 20000), snd::ERR_INVALID_POSITION);
+  EXPECT_EQ(Position(c), 4000u);  // a refused position changes nothing
+  Advance(1.0 / 60.0 * 6);
+  EXPECT_EQ(Position(c), 4100u);
+}
+
+TEST_F(SndLayer, TheFrameClockMixesExactlyTheElapsedFrames)
+{
+  // 600 frames of 1/60 s are 480000 frames in all, whatever the rounding of each frame.
+  snd::ChannelHandle c = Play(LoadConstant("c.wav", 1000, 48000 * 10));
+  for (int i = 0; i < 599; ++i) Advance(1.0 / 60.0);
+  EXPECT_EQ(Position(c), 9983u);
+  Advance(1.0 / 60.0);
+  bool playing = true;
+  EXPECT_EQ(snd::ChannelIsPlaying(sys, c, &playing), snd::ERR_INVALID_HANDLE);  // just ended
+
+  c = Play(LoadConstant("d.wav", 1000, 48000 * 10));
+  for (int i = 0; i < 7; ++i) Advance(0.1);
+  EXPECT_EQ(Position(c), 700u);
+  EXPECT_EQ(snd::SystemAdvanceClock(sys, -1.0), snd::ERR_INVALID_PARAM);
+  EXPECT_EQ(snd::SystemAdvanceClock(sys, NAN), snd::ERR_INVALID_PARAM);
+}
+
+TEST_F(SndLayer, AStoppedChannelsHandleDoesNothing)
+{
+  snd::SoundHandle s = LoadConstant("c.wav", 1000, 48000 * 2);
+  snd::ChannelHandle old = Play(s);
+  ASSERT_EQ(snd::ChannelStop(sys, old), snd::RESULT_OK);
+  snd::ChannelHandle fresh = Play(s);  // takes the same channel slot, a new generation
+  ASSERT_NE(old.id, fresh.id);
+  Advance(0.1);
+
+  float volume = -1;
+  bool flag = false;
+  unsigned ms = 0;
+  float bands[64];
+  EXPECT_EQ(snd::ChannelSetVolume(sys, old, 0.0f), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(snd::ChannelGetVolume(sys, old, &volume), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(snd::ChannelSetPaused(sys, old, true), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(snd::ChannelGetPaused(sys, old, &flag), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(snd::ChannelSetPosition(sys, old, 0), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(snd::ChannelGetPosition(sys, old, &ms), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(snd::ChannelGetSpectrum(sys, old, bands, 64, 0, snd::WINDOW_HAMMING), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(snd::ChannelStop(sys, old), snd::ERR_INVALID_HANDLE);
+
+  // The new playback on that slot is untouched.
+  EXPECT_EQ(snd::ChannelGetVolume(sys, fresh, &volume), snd::RESULT_OK);
+  EXPECT_EQ(volume, 1.0f);
+  EXPECT_EQ(snd::ChannelGetPaused(sys, fresh, &flag), snd::RESULT_OK);
+  EXPECT_FALSE(flag);
+  EXPECT_EQ(Position(fresh), 100u);
+  EXPECT_EQ(Mix(1)[0], 1000);
+}
+
+TEST_F(SndLayer, NullAndForeignHandlesAreRefused)
+{
+  snd::ChannelHandle null;
+  EXPECT_EQ(snd::ChannelStop(sys, null), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(snd::ChannelSetVolume(sys, null, 1.0f), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(snd::ChannelStop(sys, snd::ChannelHandle{0xFFFFFFFFu}), snd::ERR_INVALID_HANDLE);
+  snd::ChannelHandle c;
+  EXPECT_EQ(snd::SystemPlaySound(sys, snd::SoundHandle{}, false, &c), snd::ERR_INVALID_HANDLE);
+  EXPECT_FALSE(c);
+  char name[16] = "x";
+  EXPECT_EQ(snd::SoundGetName(sys, snd::SoundHandle{}, name, sizeof name), snd::ERR_INVALID_HANDLE);
+  EXPECT_STREQ(name, "x");
+  EXPECT_EQ(snd::SoundRelease(sys, snd::SoundHandle{}), snd::ERR_INVALID_HANDLE);
+}
+
+TEST_F(SndLayer, ReleasingASoundStopsItsChannelsAndStalesItsHandle)
+{
+  snd::SoundHandle s = LoadConstant("c.wav", 1000, 48000);
+  snd::ChannelHandle c = Play(s);
+  ASSERT_EQ(snd::SoundRelease(sys, s), snd::RESULT_OK);
+  EXPECT_EQ(snd::ChannelStop(sys, c), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(snd::SoundRelease(sys, s), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(snd::SystemPlaySound(sys, s, false, &c), snd::ERR_INVALID_HANDLE);
+  for (int16_t v : Mix(64)) ASSERT_EQ(v, 0);
+}
+
+struct VolumeCase
+{
+  float set;
+  float stored;
+};
+
+class SndVolume : public SndLayer, public ::testing::WithParamInterface<VolumeCase>
+{
+};
+
+TEST_P(SndVolume, IsClampedToZeroToOne)
+{
+  snd::ChannelHandle c = Play(LoadConstant("c.wav", 20000, 4800));
+  ASSERT_EQ(snd::ChannelSetVolume(sys, c, GetParam().set), snd::RESULT_OK);
+  float v = -5;
+  ASSERT_EQ(snd::ChannelGetVolume(sys, c, &v), snd::RESULT_OK);
+  EXPECT_EQ(v, GetParam().stored);
+  EXPECT_EQ(Mix(1)[0], (int16_t)std::nearbyint(20000 * GetParam().stored));  // never amplified
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, SndVolume,
+                         ::testing::Values(VolumeCase{3.0f, 1.0f}, VolumeCase{1.0f, 1.0f},
+                                           VolumeCase{0.5f, 0.5f}, VolumeCase{0.0f, 0.0f},
+                                           VolumeCase{-1.0f, 0.0f}, VolumeCase{NAN, 0.0f}));
+
+TEST_F(SndLayer, TheMixIsClampedNotWrapped)
+{
+  snd::SoundHandle up = LoadConstant("up.wav", 30000, 4800);
+  snd::ChannelHandle a = Play(up);
+  snd::ChannelHandle b = Play(up);
+  EXPECT_EQ(Mix(1)[0], 32767);
+  snd::ChannelStop(sys, a);
+  snd::ChannelStop(sys, b);
+  snd::SoundHandle down = LoadConstant("down.wav", -30000, 4800);
+  Play(down);
+  Play(down);
+  EXPECT_EQ(Mix(1)[1], -32768);
+}
+
+TEST_F(SndLayer, AllChannelsBusyTheLongestPlayingGivesWay)
+{
+  snd::SoundHandle s = LoadConstant("c.wav", 10, 48000);
+  std::vector<snd::ChannelHandle> chans;
+  for (int i = 0; i < 100; ++i) {
+    chans.push_back(Play(s));
+    Advance(0.001);
+  }
+  snd::ChannelHandle extra = Play(s);
+  ASSERT_TRUE(extra);
+  EXPECT_EQ(Position(extra), 0u);
+  EXPECT_EQ(snd::ChannelStop(sys, chans[0]), snd::ERR_INVALID_HANDLE);  // the oldest went
+  for (int i = 1; i < 100; ++i) EXPECT_EQ(Position(chans[i]), (unsigned)(100 - i)) << i;
+  int count = 0;
+  snd::ChannelInfo infos[snd::CHANNEL_NUM_MAX];
+  ASSERT_EQ(snd::SystemGetPlaying(sys, infos, snd::CHANNEL_NUM_MAX, &count), snd::RESULT_OK);
+  EXPECT_EQ(count, 100);
+}
+
+TEST_F(SndLayer, DecodedDataIsSharedBetweenLoadsOfOneFile)
+{
+  std::string path = dir.File("song.wav");
+  ASSERT_TRUE(WriteSound(path, 48000, 2, 4800, [](int i, int) { return Sine(440, 48000, i, 0.5); }));
+  snd::SoundHandle a = Load(path);
+  snd::SoundHandle b = Load(dir.path.string() + "/./song.wav");  // another spelling
+  EXPECT_NE(a.id, b.id);
+  EXPECT_EQ(snd::SystemDecodeCount(sys), 1u);
+  ASSERT_EQ(snd::SoundRelease(sys, a), snd::RESULT_OK);
+  ASSERT_EQ(snd::SoundRelease(sys, b), snd::RESULT_OK);
+  snd::SoundHandle again = Load(path);  // a state entered again
+  EXPECT_EQ(snd::SystemDecodeCount(sys), 1u);
+  char name[64];
+  ASSERT_EQ(snd::SoundGetName(sys, again, name, sizeof name), snd::RESULT_OK);
+  EXPECT_STREQ(name, "song.wav");
+
+  // A file that changed is decoded anew; the playing copy stays intact.
+  snd::ChannelHandle c = Play(again);
+  ASSERT_TRUE(WriteSound(path, 48000, 2, 9600, [](int, int) { return 0.25; }));
+  snd::SoundHandle changed = Load(path);
+  EXPECT_EQ(snd::SystemDecodeCount(sys), 2u);
+  unsigned ms = 0;
+  ASSERT_EQ(snd::SoundGetLength(sys, changed, &ms), snd::RESULT_OK);
+  EXPECT_EQ(ms, 200u);
+  ASSERT_EQ(snd::SoundGetLength(sys, again, &ms), snd::RESULT_OK);
+  EXPECT_EQ(ms, 100u);
+  EXPECT_EQ(Position(c), 0u);
+}
+
+TEST_F(SndLayer, LoadFailuresGiveTheirCodes)
+{
+  snd::SoundHandle s{77};
+  EXPECT_EQ(snd::SystemCreateSound(sys, dir.File("missing.wav").c_str(), 0, &s), snd::ERR_FILE_NOT_FOUND);
+  EXPECT_FALSE(s);
+  EXPECT_EQ(snd::SystemCreateSound(sys, dir.path.c_str(), 0, &s), snd::ERR_FILE_NOT_FOUND);
+  std::string junk = dir.File("junk.wav");
+  FILE* f = std::fopen(junk.c_str(), "wb");
+  std::fputs("this is not a sound file at all, just text", f);
+  std::fclose(f);
+  EXPECT_EQ(snd::SystemCreateSound(sys, junk.c_str(), 0, &s), snd::ERR_FORMAT);
+  std::string empty = dir.File("empty.wav");
+  ASSERT_TRUE(WriteSound(empty, 48000, 2, 0, [](int, int) { return 0.0; }));
+  EXPECT_EQ(snd::SystemCreateSound(sys, empty.c_str(), 0, &s), snd::ERR_FILE_EMPTY);
+  EXPECT_EQ(snd::SystemCreateSound(sys, nullptr, 0, &s), snd::ERR_INVALID_PARAM);
+  EXPECT_FALSE(s);
+}
+
+TEST_F(SndLayer, OtherRatesAreResampledAndMonoPlaysOnBothSides)
+{
+  std::string path = dir.File("mono44.wav");
+  ASSERT_TRUE(WriteSound(path, 44100, 1, 44100, [](int i, int) { return Sine(1125, 44100, i, 0.5); }));
+  snd::SoundHandle s = Load(path);
+  unsigned ms = 0;
+  ASSERT_EQ(snd::SoundGetLength(sys, s, &ms), snd::RESULT_OK);
+  EXPECT_EQ(ms, 1000u);
+  snd::ChannelHandle c = Play(s);
+  Advance(0.5);
+  float bands[64];
+  ASSERT_EQ(snd::ChannelGetSpectrum(sys, c, bands, 64, 0, snd::WINDOW_HAMMING), snd::RESULT_OK);
+  EXPECT_NEAR(bands[3], 0.5, 0.02);  // 1125 Hz = band 3 of 375 Hz, amplitude kept
+  for (int k = 0; k < 64; ++k) {
+    if (k < 2 || k > 4) {
+      EXPECT_LT(bands[k], 0.01) << k;
+    }
+  }
+  std::vector<int16_t> out = Mix(32);
+  for (int i = 0; i < 32; ++i) ASSERT_EQ(out[2 * i], out[2 * i + 1]);
+}
+
+TEST(SndResample, KeepsASineAndTheLength)
+{
+  const int inRate = 44100, outRate = 48000, n = 4410;
+  std::vector<float> in(n);
+  for (int i = 0; i < n; ++i) in[i] = (float)Sine(440, inRate, i, 0.8);
+  std::vector<float> out;
+  snd::Resample(in.data(), n, 1, inRate, outRate, &out);
+  ASSERT_EQ(out.size(), 4800u);
+  double worst = 0;
+  for (int j = 100; j < 4700; ++j) worst = std::max(worst, std::fabs(out[j] - Sine(440, outRate, j, 0.8)));
+  EXPECT_LT(worst, 2e-3);  // about -52 dB against the exact sine
+}
+
+TEST_F(SndLayer, Mp3FilesDecode)
+{
+  std::string path = dir.File("tone.mp3");
+  if (!WriteSound(path, 48000, 2, 48000, [](int i, int) { return Sine(1125, 48000, i, 0.5); },
+                  SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III))
+    GTEST_SKIP() << "this libsndfile cannot write MP3";
+  snd::SoundHandle s = Load(path);
+  unsigned ms = 0;
+  ASSERT_EQ(snd::SoundGetLength(sys, s, &ms), snd::RESULT_OK);
+  EXPECT_NEAR(ms, 1000.0, 60.0);
+  snd::ChannelHandle c = Play(s);
+  Advance(0.5);
+  float bands[64];
+  ASSERT_EQ(snd::ChannelGetSpectrum(sys, c, bands, 64, 0, snd::WINDOW_HAMMING), snd::RESULT_OK);
+  EXPECT_NEAR(bands[3], 0.5, 0.05);
+}
+
+struct SpectrumCase
+{
+  int bands;
+  int window;
+  double hz;
+  int band;
+  float low;  // the peak band lies in low .. 1
+  int near;   // bands further away than this hold under 0.02 (leakage of the window)
+};
+
+class SndSpectrum : public SndLayer, public ::testing::WithParamInterface<SpectrumCase>
+{
+};
+
+TEST_P(SndSpectrum, AFullScaleSineLandsInItsBand)
+{
+  const SpectrumCase& p = GetParam();
+  std::string path = dir.File("sine.wav");
+  ASSERT_TRUE(WriteSound(path, 48000, 2, 48000, [&](int i, int) { return Sine(p.hz, 48000, i); }));
+  snd::ChannelHandle c = Play(Load(path));
+  Advance(0.25);
+  std::vector<float> bands(p.bands, -1.0f);
+  ASSERT_EQ(snd::ChannelGetSpectrum(sys, c, bands.data(), p.bands, 0, p.window), snd::RESULT_OK);
+  int peak = 0;
+  for (int k = 0; k < p.bands; ++k) {
+    EXPECT_GE(bands[k], 0.0f);
+    EXPECT_LE(bands[k], 1.0f);
+    if (bands[k] > bands[peak]) peak = k;
+  }
+  EXPECT_EQ(peak, p.band);
+  EXPECT_GE(bands[peak], p.low);
+  for (int k = 0; k < p.bands; ++k) {
+    if (std::abs(k - p.band) > p.near) {
+      EXPECT_LT(bands[k], 0.02f) << "band " << k;
+    }
+  }
+}
+
+// Bands are 24000 / N Hz wide: 1 kHz falls between bands (some scalloping), 1125 Hz on one.
+INSTANTIATE_TEST_SUITE_P(
+    Windows, SndSpectrum,
+    ::testing::Values(SpectrumCase{64, snd::WINDOW_HAMMING, 1000, 3, 0.85f, 2},
+                      SpectrumCase{1024, snd::WINDOW_RECT, 1000, 43, 0.78f, 20},
+                      SpectrumCase{64, snd::WINDOW_HAMMING, 1125, 3, 0.98f, 1},
+                      SpectrumCase{1024, snd::WINDOW_RECT, 1125, 48, 0.98f, 0}));
+
+TEST_F(SndLayer, SpectrumOfSilenceIsZeroAndBadRequestsAreRefused)
+{
+  snd::ChannelHandle c = Play(LoadConstant("z.wav", 0, 48000));
+  Advance(0.2);
+  std::vector<float> bands(1024, -1.0f);
+  ASSERT_EQ(snd::ChannelGetSpectrum(sys, c, bands.data(), 1024, 0, snd::WINDOW_RECT), snd::RESULT_OK);
+  for (float v : bands) ASSERT_EQ(v, 0.0f);
+  EXPECT_EQ(snd::ChannelGetSpectrum(sys, c, bands.data(), 64, 0, 7), snd::ERR_INVALID_PARAM);
+  EXPECT_EQ(snd::ChannelGetSpectrum(sys, c, bands.data(), 0, 0, 0), snd::ERR_INVALID_PARAM);
+  EXPECT_EQ(snd::ChannelGetSpectrum(sys, c, bands.data(), 64, 2, 0), snd::ERR_INVALID_PARAM);
+}
+
+TEST_F(SndLayer, SpectrumFollowsTheVolumeAndTheStartIsSilence)
+{
+  std::string path = dir.File("sine.wav");
+  ASSERT_TRUE(WriteSound(path, 48000, 2, 48000, [&](int i, int) { return Sine(1125, 48000, i); }));
+  snd::ChannelHandle c = Play(Load(path));
+  float bands[64];
+  ASSERT_EQ(snd::ChannelGetSpectrum(sys, c, bands, 64, 0, snd::WINDOW_HAMMING), snd::RESULT_OK);
+  EXPECT_EQ(bands[3], 0.0f);  // nothing played yet
+  Advance(0.1);
+  ASSERT_EQ(snd::ChannelSetVolume(sys, c, 0.3f), snd::RESULT_OK);
+  ASSERT_EQ(snd::ChannelGetSpectrum(sys, c, bands, 64, 1, snd::WINDOW_HAMMING), snd::RESULT_OK);
+  EXPECT_NEAR(bands[3], 0.3, 0.01);
+}
+
+}  // namespace

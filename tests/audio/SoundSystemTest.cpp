@@ -1,0 +1,125 @@
+// The wrapper: its diagnostic lines, exactly, and the channel operations over the layer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audio/AudioFixtures.h"
+#include "audio/SoundSystem.h"
+#include "engine/VXFrameRateController.h"
+
+using audiotest::TempDir;
+using audiotest::WriteSound;
+
+namespace {
+
+class SoundWrapper : public ::testing::Test
+{
+ protected:
+  void SetUp() override
+  {
+    snd::ConfigureHost(true, nullptr);
+    testing::internal::CaptureStdout();
+    if (systemInstance_) SoundSystemRelease();
+    ASSERT_TRUE(SoundSystemCreate());
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(WriteSound(dir.File("tone.wav"), 48000, 1, 4800, [](int, int) { return 0.1; }));
+  }
+  void TearDown() override
+  {
+    testing::internal::CaptureStdout();
+    SoundSystemRelease();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FMOD Released!\n");
+  }
+  TempDir dir;
+};
+
+TEST_F(SoundWrapper, AMissingFilePrintsItsErrorAndPlayingItPrintsAnEmptyName)
+{
+  testing::internal::CaptureStdout();
+  Sound s = SoundLoad("./assets/no/such/file.mp3");
+  Channel c = SoundPlay(s);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(s);
+  EXPECT_FALSE(c);
+  // "File not loaded: %s" ends without a line break: the next line continues it.
+  EXPECT_EQ(out, std::string("FMOD error! (5): ") + SoundErrorText(5) +
+                     "\nFile not loaded: ./assets/no/such/file.mp3FMOD error! (1): " + SoundErrorText(1) +
+                     "\nFMOD Playing \n");
+  EXPECT_EQ(ChannelStop(c), snd::ERR_INVALID_HANDLE);  // harmless
+  EXPECT_EQ(ChannelSetVolume(c, 3.0f), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(SoundRelease(s), snd::ERR_INVALID_HANDLE);
+}
+
+TEST_F(SoundWrapper, LoadAndPlayPrintTheFileAndItsName)
+{
+  std::string path = dir.File("tone.wav");
+  testing::internal::CaptureStdout();
+  Sound s = SoundLoad(path.c_str());
+  Channel a = SoundPlay(s);
+  Channel b = SoundPlay(s);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "File: " + path + " loaded\nFMOD Playing tone.wav\nFMOD Playing tone.wav\n");
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(b);
+  EXPECT_NE(a.id, b.id);  // two overlapping playbacks
+  char name[64];
+  EXPECT_EQ(SoundGetName(s, name, sizeof name), 0);
+  EXPECT_STREQ(name, "tone.wav");
+}
+
+TEST_F(SoundWrapper, UpdateAdvancesTheMixerByTheFrameTime)
+{
+  std::string path = dir.File("tone.wav");
+  testing::internal::CaptureStdout();
+  Channel c = SoundPlay(SoundLoad(path.c_str()));
+  testing::internal::GetCapturedStdout();
+  double saved = gVXFrameTime;
+  gVXFrameTime = 0.025;
+  SoundSystemUpdate();
+  SoundSystemUpdate();
+  gVXFrameTime = saved;
+  unsigned ms = 0;
+  EXPECT_EQ(ChannelGetPosition(c, &ms), 0);
+  EXPECT_EQ(ms, 50u);
+  EXPECT_EQ(ChannelSetPaused(c, true), 0);
+  bool paused = false;
+  EXPECT_EQ(ChannelGetPaused(c, &paused), 0);
+  EXPECT_TRUE(paused);
+  EXPECT_EQ(ChannelSetPosition(c, 20), 0);
+  EXPECT_EQ(ChannelGetPosition(c, &ms), 0);
+  EXPECT_EQ(ms, 20u);
+  float bands[64];
+  EXPECT_EQ(ChannelGetSpectrum(c, bands, 64, 0, SOUND_FFT_WINDOW_HAMMING), 0);
+  EXPECT_EQ(ChannelStop(c), 0);
+  EXPECT_EQ(ChannelGetPosition(c, &ms), snd::ERR_INVALID_HANDLE);
+}
+
+TEST_F(SoundWrapper, ReleaseFreesThePreviewsAndPrintsItsLine)
+{
+  std::string path = dir.File("tone.wav");
+  testing::internal::CaptureStdout();
+  gLevel2PreviewSound = SoundLoad(path.c_str());
+  gLevel3PreviewSound = SoundLoad(path.c_str());
+  SoundSystemRelease();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.substr(out.size() - 15), "FMOD Released!\n");
+  EXPECT_EQ(systemInstance_, nullptr);
+  EXPECT_FALSE(gLevel2PreviewSound);
+  // Loading again brings the system back with its own line.
+  testing::internal::CaptureStdout();
+  SoundSystemUpdate();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "FMOD Initialized!\n");
+}
+
+TEST(SoundErrorTexts, OurOwnTextsForZeroToNinetyFiveAndUnknownOutside)
+{
+  EXPECT_STREQ(SoundErrorText(0), "No errors.");
+  for (int code = 0; code <= 95; ++code) {
+    ASSERT_NE(SoundErrorText(code), nullptr);
+    EXPECT_STRNE(SoundErrorText(code), "Unknown error.") << code;
+  }
+  EXPECT_STRNE(SoundErrorText(1), SoundErrorText(5));
+  for (int code : {96, 97, 1000, -1, -2147483647 - 1}) EXPECT_STREQ(SoundErrorText(code), "Unknown error.") << code;
+}
+
+}  // namespace
