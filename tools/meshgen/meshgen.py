@@ -62,6 +62,7 @@ class Mesh:
 
     def tri(self, a, b, c):
         """a, b, c are (x, y, colour); written counter-clockwise, degenerate ones dropped."""
+        a, b, c = [(round(p[0], 4), round(p[1], 4), p[2]) for p in (a, b, c)]
         area = (b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1])
         if abs(area) < 1e-9:
             return
@@ -199,15 +200,16 @@ def guideline():
 
 
 def decoration():
-    # A slim neon pylon beside the lanes, placed at y 24: top cap at 58, foot at -44.
+    # A slim neon pylon beside the lanes, placed at y 24: top cap at 57, foot at -44. Dim,
+    # so that it frames the lanes without competing with the notes.
     m = Mesh()
-    m.vgrad(-0.06, -6.8, 0.06, 3.3, rgb(0x1AB8E0), rgb(0x8A3AE0))
-    m.vgrad(-0.16, -6.8, -0.06, 3.3, rgb(0x0A3A50), rgb(0x20103A))
-    m.vgrad(0.06, -6.8, 0.16, 3.3, rgb(0x0A3A50), rgb(0x20103A))
-    m.diamond(0, 3.35, 0.35, 0.35, rgb(0xF0C8FF), rgb(0x8A3AE0))
+    m.vgrad(-0.04, -6.8, 0.04, 3.2, rgb(0x1A7AA0), rgb(0x5A2A9A))
+    m.vgrad(-0.1, -6.8, -0.04, 3.2, rgb(0x06202C), rgb(0x140A24))
+    m.vgrad(0.04, -6.8, 0.1, 3.2, rgb(0x06202C), rgb(0x140A24))
+    m.diamond(0, 3.25, 0.24, 0.24, rgb(0xC8A0F0), rgb(0x5A2A9A))
     for k in range(4):
         y = 1.4 - 2.1 * k
-        m.diamond(0, y, 0.22, 0.22, rgb(0xC8F4FF), mix(rgb(0x8A3AE0), rgb(0x1AB8E0), k / 3))
+        m.diamond(0, y, 0.14, 0.14, rgb(0x9AD8F0), mix(rgb(0x5A2A9A), rgb(0x1A7AA0), k / 3))
     return m
 
 
