@@ -4,7 +4,7 @@
 //
 //   audiotool loudness IN.f32                       integrated loudness (LUFS) and peak
 //   audiotool master IN.f32 OUT.f32 LUFS CEIL_DB    gain to LUFS with a peak limiter at CEIL_DB
-//   audiotool offsets IN.f32 TIMES.txt              attack offsets of the listed onsets
+//   audiotool offsets IN.f32 TIMES.txt              attack offsets of the listed onsets (+-50 ms)
 //   audiotool clicks IN.f32 TIMES.txt OUT.f32       the onsets as clicks over the audio
 
 #include <algorithm>
@@ -155,12 +155,14 @@ std::vector<float> Master(const std::vector<float>& x, double gainDb, double cei
     return y;
 }
 
-// Attack strength on a 0.5 ms grid: energy of the differentiated mono signal in the
-// 5 ms after a point less the energy in the 5 ms before it.
+// Attack strength on a 0.5 ms grid, from the energy of the differentiated mono signal
+// in the 5 ms after a point and the 5 ms before it: either their ratio (how much louder
+// it suddenly gets, as the ear hears a new note over a sounding one) or their difference
+// (the absolute jump, which favours the loud body of a slow bow over its start).
 struct Attacks {
     std::vector<double> rise;
     static constexpr size_t kHop = 24, kWin = 240;
-    explicit Attacks(const std::vector<float>& x) {
+    Attacks(const std::vector<float>& x, bool relative) {
         size_t frames = x.size() / 2;
         std::vector<double> cum(frames + 1, 0.0);
         double prev = 0;
@@ -170,10 +172,14 @@ struct Attacks {
             prev = m;
             cum[i + 1] = cum[i] + d * d;
         }
+        // a floor 50 dB under the mean level keeps silence from making attacks of noise
+        const double floor =
+            std::max(cum[frames] / std::max<size_t>(frames, 1), 1e-12) * kWin * 1e-5;
         for (size_t s = kWin; s + kWin <= frames; s += kHop) {
             double after = cum[s + kWin] - cum[s];
             double before = cum[s] - cum[s - kWin];
-            rise.push_back(after - before);
+            rise.push_back(relative ? std::log((after + floor) / (before + floor))
+                                    : after - before);
         }
     }
     double TimeOf(size_t k) const { return double(kWin + k * kHop) / kRate; }
@@ -218,28 +224,30 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cmd == "offsets" && argc == 4) {
-        Attacks a(ReadRaw(argv[2]));
+        auto x = ReadRaw(argv[2]);
         auto times = ReadTimes(argv[3]);
-        std::vector<double> off;
-        for (double t : times) {
-            double o;
-            if (a.Nearest(t, 0.050, &o)) off.push_back(o);
+        for (bool relative : {true, false}) {
+            Attacks a(x, relative);
+            std::vector<double> off;
+            for (double t : times) {
+                double o;
+                if (a.Nearest(t, 0.050, &o)) off.push_back(o);
+            }
+            if (off.empty()) {
+                std::printf("no onsets\n");
+                return 1;
+            }
+            std::vector<double> mag;
+            for (double o : off) mag.push_back(std::fabs(o));
+            std::sort(mag.begin(), mag.end());
+            std::sort(off.begin(), off.end());
+            std::printf("%s notes %zu  median |offset| %.1f ms  90%% %.1f ms  worst %.1f ms  "
+                        "median signed %+.1f ms\n",
+                        relative ? "relative rise:" : "absolute rise:", off.size(),
+                        mag[mag.size() / 2] * 1e3,
+                        mag[std::min(mag.size() - 1, mag.size() * 9 / 10)] * 1e3,
+                        mag.back() * 1e3, off[off.size() / 2] * 1e3);
         }
-        if (off.empty()) {
-            std::printf("no onsets\n");
-            return 1;
-        }
-        std::vector<double> mag;
-        for (double o : off) mag.push_back(std::fabs(o));
-        std::sort(mag.begin(), mag.end());
-        std::vector<double> sorted = off;
-        std::sort(sorted.begin(), sorted.end());
-        double median = mag[mag.size() / 2];
-        double p90 = mag[std::min(mag.size() - 1, mag.size() * 9 / 10)];
-        std::printf("notes %zu  median |offset| %.1f ms  90%% %.1f ms  worst %.1f ms  "
-                    "median signed %+.1f ms\n",
-                    off.size(), median * 1e3, p90 * 1e3, mag.back() * 1e3,
-                    sorted[sorted.size() / 2] * 1e3);
         return 0;
     }
     if (cmd == "clicks" && argc == 5) {

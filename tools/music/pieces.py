@@ -248,13 +248,13 @@ SON_CH_DEV = "vi iii IV I ii V IIM V"
 
 def sonata():
     s = Score("05 - Sonata for Strings in G Major", beat_us_for(76, 131.0), 135.0)
-    s.track("violin", 0, 40, volume=112, pan=50, reverb=60)
+    s.track("violin", 0, 40, volume=108, pan=50, reverb=60)
     s.track("viola", 1, 41, volume=74, pan=76, reverb=60)
     s.track("cello", 2, 42, volume=92, pan=84, reverb=55)
     s.track("contrabass", 3, 43, volume=80, pan=70, reverb=55)
-    s.track("ensemble", 4, 48, volume=68, pan=64, reverb=70)
+    s.track("ensemble", 4, 48, volume=60, pan=64, reverb=70)
     s.track("pizz", 5, 45, volume=86, pan=40, reverb=55)
-    s.track("harpsichord", 6, 6, volume=66, pan=30, reverb=45)
+    s.track("harpsichord", 6, 6, volume=84, pan=30, reverb=40)
     s.track("timpani", 7, 47, volume=92, pan=64, reverb=60)
     s.chart = {"melody": "violin", "counter": "viola", "bass": "cello"}
     G = Key(67)
@@ -264,7 +264,10 @@ def sonata():
     def section(bar, chords_text, melody, key, viola="0212", cello="R.5.R.5.", pad=None,
                 pizz=None, vel=96, continuo=True):
         ch = progression(chords_text, key, bar)
-        s.melody("violin", bar, melody, key, vel=vel, gate=0.9)
+        # detached bowing, allegro; the harpsichord doubles the tune an octave down and
+        # gives the bowed line a crisp edge
+        s.melody("violin", bar, melody, key, vel=vel, gate=0.7)
+        s.melody("harpsichord", bar, melody, key, vel=vel - 8, gate=0.8, octave=-1)
         if viola:
             s.arp("viola", ch, viola, 0.5, 64, center=60, gate=0.8)
         if cello:
@@ -275,8 +278,7 @@ def sonata():
         if pizz:
             s.bass("pizz", ch, pizz, 0.5, 88, low=43, gate=0.5)
         if continuo:
-            s.comp("harpsichord", ch, [(0, 0.9, 6), (1, 0.4, 0), (2, 0.9, 3), (3, 0.4, 0)],
-                   54, center=60, n=3)
+            s.comp("harpsichord", ch, [(0, 0.9, 6), (2, 0.9, 3)], 46, center=55, n=3)
         return ch
 
     section(0, "I IV V V", SON_INTRO, G, viola=None, cello="R.R.R.R.", pad=70)
