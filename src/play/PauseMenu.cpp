@@ -82,6 +82,20 @@ void UpdatePauseMenu(GameObjectInstance* cursor, GameObjectInstance* panel)
   }
 }
 
+int UpdateResumeCountdown()
+{
+  gResumeTimer += gFrameTime;
+  const float t = gResumeTimer;
+  if (t < 1.0f) return 3;
+  if (t > 1.0f && t < 2.0f) return 2;
+  if (t > 2.0f && t < 3.0f) return 1;
+  if (t > 3.0f) {
+    gResumeTimer = 0.0f;
+    gResuming = gPaused = false;
+  }
+  return 0;  // also at exactly 1, 2 and 3 s
+}
+
 void UpdateResume(const PlayFonts* fonts)
 {
   if (!gResuming) {
@@ -92,18 +106,11 @@ void UpdateResume(const PlayFonts* fonts)
     gResuming = gPaused = false;
     return;
   }
-  gResumeTimer += gFrameTime;
-  const float t = gResumeTimer;
+  const int digit = UpdateResumeCountdown();
   // The digits stand at one pixel position whatever the window size.
-  if (t < 1.0f)
-    VXGfxPrint(360, 270, LIME, "3", fonts->hud);
-  else if (t > 1.0f && t < 2.0f)
-    VXGfxPrint(360, 270, LIME, "2", fonts->hud);
-  else if (t > 2.0f && t < 3.0f)
-    VXGfxPrint(360, 270, LIME, "1", fonts->hud);
-  else if (t > 3.0f) {
-    gResumeTimer = 0.0f;
-    gResuming = gPaused = false;
+  if (digit > 0) {
+    const char text[2] = {(char)('0' + digit), '\0'};
+    VXGfxPrint(360, 270, LIME, text, fonts->hud);
   }
 }
 

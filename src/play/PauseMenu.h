@@ -19,5 +19,7 @@ extern const float PAUSE_CURSOR_Y[PAUSE_MENU_ITEM_NUM];
 
 void UpdatePauseMenu(GameObjectInstance* cursor, GameObjectInstance* panel);
 void UpdateResume(const PlayFonts* fonts);
+// One frame of the 3-2-1 countdown: the digit to show (0: none); resumes after 3 s.
+int UpdateResumeCountdown();
 void DrawPauseMenu(const PlayFonts* fonts);
 void DrawControlsScreen(const PlayFonts* fonts);

@@ -43,13 +43,18 @@ bool PlayFontsStale(const PlayFonts* fonts)
   return VXGfxGetWindowWidth() != fonts->width || VXGfxGetWindowHeight() != fonts->height;
 }
 
+void PlayRollScore()
+{
+  // The figure climbs at 60 points a second and may pass the score by one frame's worth.
+  if ((float)gScore > gScoreShown) gScoreShown += gFrameTime * 60.0f;
+}
+
 void DrawPlayHud(const PlayFonts* fonts)
 {
   char text[256];
   const int level = gLevel1Played ? 1 : gLevel2Played ? 2 : gLevel3Played ? 3 : 0;
 
-  // The figure climbs at 60 points a second and may pass the score by one frame's worth.
-  if ((float)gScore > gScoreShown) gScoreShown += gFrameTime * 60.0f;
+  PlayRollScore();
   std::snprintf(text, sizeof text, "Score: %d", (int)gScoreShown);
   VXGfxPrint(PlayTextX(70), PlayTextY(53.5), WHITE, text, fonts->hud);
 

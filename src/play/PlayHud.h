@@ -24,6 +24,7 @@ void LevelCreateFonts(PlayFonts* fonts);  // frees, remakes for the client size,
 void LevelFreeFonts(PlayFonts* fonts);
 bool PlayFontsStale(const PlayFonts* fonts);  // the client size changed since they were made
 
+void PlayRollScore();  // one frame of the rolling score figure (part of DrawPlayHud)
 void DrawPlayHud(const PlayFonts* fonts);
 void DrawJudgementText(const PlayFonts* fonts);
 void DrawReadyPrompt(VXGfxFont* font, double clock);
