@@ -25,10 +25,9 @@ double Blackman(double x)  // x in -1 .. 1
 
 int16_t ToPcm(float v)
 {
-  float s = std::nearbyint(v * 32768.0f);
-  if (s > 32767.0f) s = 32767.0f;
-  if (s < -32768.0f) s = -32768.0f;
-  return (int16_t)s;
+  float s = v * 32768.0f;
+  s = s > 32767.0f ? 32767.0f : s < -32768.0f ? -32768.0f : s;
+  return (int16_t)std::lrintf(s);
 }
 
 }  // namespace
@@ -69,16 +68,22 @@ void Resample(const float* in, uint32_t inFrames, int channels, int inRate, int 
     for (int t = 0; t < SINC_TAPS; ++t) row[t] = (float)(row[t] / sum);  // unity gain at DC
   }
 
+  std::vector<float> pairs(table.size() * 2);  // each tap twice, to meet interleaved stereo
+  for (size_t i = 0; i < table.size(); ++i) pairs[2 * i] = pairs[2 * i + 1] = table[i];
+
   uint64_t outFrames = ((uint64_t)inFrames * outRate + inRate - 1) / inRate;
   out->resize(outFrames * channels);
+  float* dstAll = out->data();
+  long base = 0;
+  long phase = 0;  // exact path: base + phase / phases is the input position
   for (uint64_t j = 0; j < outFrames; ++j) {
-    long base;
-    long phase;
-    if (scale) {
-      uint64_t num = j * (uint64_t)step;  // input position * phases
-      base = (long)(num / phases);
-      phase = (long)(num % phases);
-    } else {
+    if (j > 0 && scale) {
+      phase += step;
+      while (phase >= phases) {
+        phase -= phases;
+        ++base;
+      }
+    } else if (!scale) {
       double pos = (double)j * inRate / outRate;
       base = (long)pos;
       phase = (long)((pos - base) * phases);
@@ -86,6 +91,18 @@ void Resample(const float* in, uint32_t inFrames, int channels, int inRate, int 
     }
     const float* row = &table[(size_t)phase * SINC_TAPS];
     long first = base - (SINC_HALF - 1);
+    if (channels == 2 && first >= 0 && first + SINC_TAPS <= (long)inFrames) {  // the common case
+      // Eight independent sums over the interleaved samples, so the loop vectorises and the
+      // order of additions (hence the result) stays fixed.
+      const float* src = in + (size_t)first * 2;
+      const float* rd = &pairs[(size_t)phase * 2 * SINC_TAPS];
+      float acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+      for (int i = 0; i < 2 * SINC_TAPS; i += 8)
+        for (int k = 0; k < 8; ++k) acc[k] += rd[i + k] * src[i + k];
+      dstAll[j * 2] = (acc[0] + acc[2]) + (acc[4] + acc[6]);
+      dstAll[j * 2 + 1] = (acc[1] + acc[3]) + (acc[5] + acc[7]);
+      continue;
+    }
     for (int c = 0; c < channels; ++c) {
       float acc = 0;
       if (first >= 0 && first + SINC_TAPS <= (long)inFrames) {
@@ -97,7 +114,7 @@ void Resample(const float* in, uint32_t inFrames, int channels, int inRate, int 
           if (k >= 0 && k < (long)inFrames) acc += row[t] * in[(size_t)k * channels + c];
         }
       }
-      (*out)[j * channels + c] = acc;
+      dstAll[j * channels + c] = acc;
     }
   }
 }
@@ -121,13 +138,19 @@ int DecodeFile(const char* path, int outRate, DecodedSound* out)
   const int keep = fileChannels >= 2 ? 2 : 1;
   std::vector<float> samples;
   std::vector<float> chunk((size_t)4096 * fileChannels);
-  if (info.frames > 0 && info.frames < (sf_count_t)1 << 31) samples.reserve((size_t)info.frames * keep);
+  if (info.frames > 0 && info.frames < (sf_count_t)1 << 31) samples.reserve((size_t)(info.frames + 4096) * keep);
+  size_t have = 0;  // samples kept so far
   for (;;) {
-    sf_count_t got = sf_readf_float(file, chunk.data(), 4096);
+    samples.resize(have + (size_t)4096 * keep);
+    float* dst = fileChannels == keep ? &samples[have] : chunk.data();
+    sf_count_t got = sf_readf_float(file, dst, 4096);
     if (got <= 0) break;
-    for (sf_count_t f = 0; f < got; ++f)
-      for (int c = 0; c < keep; ++c) samples.push_back(chunk[(size_t)f * fileChannels + c]);
+    if (fileChannels != keep)
+      for (sf_count_t f = 0; f < got; ++f)
+        for (int c = 0; c < keep; ++c) samples[have + (size_t)f * keep + c] = chunk[(size_t)f * fileChannels + c];
+    have += (size_t)got * keep;
   }
+  samples.resize(have);
   int err = sf_error(file);
   sf_close(file);
   if (err != SF_ERR_NO_ERROR && samples.empty()) return ERR_FILE_READ;

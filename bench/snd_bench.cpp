@@ -1,0 +1,134 @@
+// The sound layer's costs: decoding a song (first load and a second load of the same file),
+// one device buffer of 100 playing channels, and the two spectrum sizes the game asks for.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/snd.h"
+
+namespace {
+
+// A 2.5-minute stereo MP3 at 44.1 kHz (so the resampler runs too), made once per process.
+const std::string& SongPath()
+{
+  static std::string path;
+  if (!path.empty()) return path;
+  path = "/tmp/tembral-bench-song-" + std::to_string(getpid()) + ".mp3";
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 2;
+  info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) {
+    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), sf_strerror(nullptr));
+    std::exit(1);
+  }
+  const int frames = 44100 * 150;
+  std::vector<float> chunk(2 * 4410);
+  for (int done = 0; done < frames; done += 4410) {
+    for (int i = 0; i < 4410; ++i) {
+      double t = (double)(done + i) / 44100;
+      float v = (float)(0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 1375 * t * (1 + 0.1 * std::sin(t))));
+      chunk[2 * i] = v;
+      chunk[2 * i + 1] = -v;
+    }
+    sf_writef_float(f, chunk.data(), 4410);
+  }
+  sf_close(f);
+  std::atexit([] { std::remove(SongPath().c_str()); });
+  return path;
+}
+
+snd::System* NewSystem()
+{
+  snd::ConfigureHost(true, nullptr);
+  snd::System* sys = nullptr;
+  snd::SystemCreate(&sys);
+  snd::SystemInit(sys, 100, 0);
+  return sys;
+}
+
+void BM_DecodeSongFirstLoad(benchmark::State& state)
+{
+  const std::string& path = SongPath();
+  for (auto _ : state) {
+    state.PauseTiming();
+    snd::System* sys = NewSystem();
+    state.ResumeTiming();
+    snd::SoundHandle s;
+    if (snd::SystemCreateSound(sys, path.c_str(), 0, &s) != snd::RESULT_OK) state.SkipWithError("load failed");
+    state.PauseTiming();
+    snd::SystemRelease(sys);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DecodeSongFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DecodeSongSecondLoad(benchmark::State& state)
+{
+  const std::string& path = SongPath();
+  snd::System* sys = NewSystem();
+  snd::SoundHandle keep;
+  snd::SystemCreateSound(sys, path.c_str(), 0, &keep);
+  for (auto _ : state) {
+    snd::SoundHandle s;
+    snd::SystemCreateSound(sys, path.c_str(), 0, &s);
+    snd::SoundRelease(sys, s);
+  }
+  if (snd::SystemDecodeCount(sys) != 1) state.SkipWithError("the second load decoded again");
+  snd::SystemRelease(sys);
+}
+BENCHMARK(BM_DecodeSongSecondLoad)->Unit(benchmark::kMicrosecond);
+
+void BM_Mix100Channels256Frames(benchmark::State& state)
+{
+  snd::System* sys = NewSystem();
+  snd::SoundHandle s;
+  snd::SystemCreateSound(sys, SongPath().c_str(), 0, &s);
+  snd::ChannelHandle chans[100];
+  for (snd::ChannelHandle& c : chans) snd::SystemPlaySound(sys, s, false, &c);
+  for (int i = 0; i < 100; ++i) snd::ChannelSetVolume(sys, chans[i], 0.01f * (i + 1));
+  int16_t out[2 * 256];
+  long n = 0;
+  for (auto _ : state) {
+    snd::SystemMix(sys, out, 256);
+    benchmark::DoNotOptimize(out);
+    if (++n % 20000 == 0) {  // rewind before the song runs out
+      state.PauseTiming();
+      for (snd::ChannelHandle& c : chans) snd::ChannelSetPosition(sys, c, 0);
+      state.ResumeTiming();
+    }
+  }
+  snd::SystemRelease(sys);
+}
+BENCHMARK(BM_Mix100Channels256Frames)->Unit(benchmark::kMicrosecond);
+
+void BM_Spectrum(benchmark::State& state)
+{
+  const int bands = (int)state.range(0);
+  const int window = (int)state.range(1);
+  snd::System* sys = NewSystem();
+  snd::SoundHandle s;
+  snd::SystemCreateSound(sys, SongPath().c_str(), 0, &s);
+  snd::ChannelHandle c;
+  snd::SystemPlaySound(sys, s, false, &c);
+  snd::SystemAdvanceClock(sys, 1.0);
+  snd::SystemUpdate(sys);
+  std::vector<float> values(bands);
+  for (auto _ : state) {
+    snd::ChannelGetSpectrum(sys, c, values.data(), bands, 0, window);
+    benchmark::DoNotOptimize(values.data());
+  }
+  snd::SystemRelease(sys);
+}
+BENCHMARK(BM_Spectrum)
+    ->Args({64, snd::WINDOW_HAMMING})
+    ->Args({1024, snd::WINDOW_RECT})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
