@@ -3,6 +3,7 @@
 // hexadecimal colours, stream-extracted numbers.
 #include "objects/CreateObjects.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -50,8 +51,22 @@ int MeshReadType(const std::string& line)
 
 int MeshReadCount(const std::string& line) { return std::atoi(line.c_str()); }
 
+// [white space][sign]digits[.digits] and nothing after: strtod reads these exactly as stream
+// extraction does, many times faster.
+static bool IsPlainDecimal(const char* s)
+{
+  while (*s == ' ' || *s == '\t') ++s;
+  if (*s == '-' || *s == '+') ++s;
+  if (!std::isdigit((unsigned char)*s)) return false;
+  while (std::isdigit((unsigned char)*s)) ++s;
+  if (*s == '.')
+    for (++s; std::isdigit((unsigned char)*s);) ++s;
+  return *s == '\0';
+}
+
 float MeshReadCoord(const std::string& line)
 {
+  if (IsPlainDecimal(line.c_str())) return (float)std::strtod(line.c_str(), nullptr);
   std::istringstream in(line);
   double value = 0.0;
   in >> value;

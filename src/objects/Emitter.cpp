@@ -141,9 +141,15 @@ void EmitterUpdateAll(EmitterPool* pool)
 {
   const float dt = gFrameTime;
   for (Emitter& e : pool->emitters)
-    if (e.active) EmitterUpdate(&e, dt);
-  GameObjectInstanceUpdateTransforms(pool->particles, EMITTER_NUM_MAX * EMITTER_PARTICLE_NUM,
-                                     sizeof(GameObjectInstance));
+  {
+    if (!e.active) continue;
+    EmitterUpdate(&e, dt);
+    // Only an active emitter has particles in use (it goes inactive with its last one, and a
+    // clear frees them all), so this rebuilds every in-use record of the 32000 without
+    // walking the idle ones. The slots are the emitter's 40 consecutive records.
+    if (e.active)
+      GameObjectInstanceUpdateTransforms(e.particle[0], EMITTER_PARTICLE_NUM, sizeof(GameObjectInstance));
+  }
 }
 
 void EmitterDrawAll(EmitterPool* pool)
