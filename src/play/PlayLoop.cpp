@@ -361,5 +361,12 @@ VX_DEBUG_REGISTER
                         [](double* out) { return gPlayCurrent && ReadPlay(out, PlayNotesOnScreen(gPlayCurrent)); });
   VXDebugRegisterGetter("play.noteCount",
                         [](double* out) { return gPlayCurrent && ReadPlay(out, (double)(gPlayCurrent->chart.size() / 2)); });
+  // Bit k set while lane key k (A S D J K L) counts as held.
+  VXDebugRegisterGetter("play.keysHeld", [](double* out) {
+    int bits = 0;
+    for (int k = 0; k < PLAY_KEY_NUM; ++k) bits |= gLaneKeyHeld[k] ? 1 << k : 0;
+    *out = bits;
+    return true;
+  });
   VXDebugRegisterGetter("play.coverX", [](double* out) { return gPlayCurrent && gPlayCurrent->cover && ReadPlay(out, gPlayCurrent->cover->pos.x); });
 }
