@@ -113,6 +113,11 @@ int main(int argc, char** argv)
     text << in.rdbuf();
   }
   if (!ScriptLoad(text.str())) return 2;
+  if (char* cwd = getcwd(nullptr, 0)) {
+    ScriptSetStartDirectory(cwd);
+    std::free(cwd);
+  }
+  if (!audioOut.empty()) audioOut = HarnessPath(audioOut);
   if (chdir(dataDir.c_str()) != 0) {
     std::fprintf(stderr, "harness: cannot enter %s\n", dataDir.c_str());
     return 2;

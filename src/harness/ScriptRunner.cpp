@@ -13,6 +13,8 @@
 #include "platform/gfx.h"
 #include "platform/os.h"
 
+std::string HarnessPath(const std::string& path);
+
 namespace {
 
 std::deque<ScriptLine> sLines;
@@ -184,7 +186,7 @@ bool Run(ScriptLine& line)
   }
   if (cmd == "shot") {
     if (n < 2) Fail(line, "shot needs a file name");
-    gfx::RequestScreenshot(line.words[1].c_str());
+    gfx::RequestScreenshot(HarnessPath(line.words[1]).c_str());
     return true;
   }
   if (cmd == "resize") return os::HeadlessResize(Int(line, 1), Int(line, 2)), true;
@@ -208,6 +210,16 @@ bool Run(ScriptLine& line)
 }
 
 }  // namespace
+
+static std::string sStartDir;
+
+void ScriptSetStartDirectory(const std::string& dir) { sStartDir = dir; }
+
+std::string HarnessPath(const std::string& path)
+{
+  if (path.empty() || path[0] == '/' || sStartDir.empty()) return path;
+  return sStartDir + "/" + path;
+}
 
 bool ParseKey(const std::string& word, int* vk)
 {

@@ -20,3 +20,6 @@ bool ScriptFinished();
 // Exit status so far: 0 while every expect held.
 int ScriptStatus();
 bool ParseKey(const std::string& word, int* vk);
+// Paths in the script are relative to the directory the harness was started in.
+void ScriptSetStartDirectory(const std::string& dir);
+std::string HarnessPath(const std::string& path);
