@@ -355,8 +355,8 @@ static void TranslateKey(const SDL_KeyboardEvent& e)
 void PumpMessages()
 {
   if (s.config.headless) {
+    if (s.pumpHook) s.pumpHook();  // may change the frame time for this very frame
     s.virtualCounter += (uint64_t)std::llround(s.config.frameTime * (double)VIRTUAL_FREQUENCY);
-    if (s.pumpHook) s.pumpHook();
   }
   SDL_Event e;
   while (SDL_WasInit(SDL_INIT_EVENTS) && SDL_PollEvent(&e)) {

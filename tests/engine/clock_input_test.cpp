@@ -75,9 +75,11 @@ TEST_F(Clock, InactiveWindowSleepsTwoHundredMillisecondsPerFrameAndLogicRuns)
 {
   std::vector<float> times;
   onUpdate = [&](int, int frame) {
+    // Minimised at the pump of frame 3; frame 4 is the first to sleep, and its interval
+    // is published at the end of frame 5.
     if (frame == 2) os::HeadlessMinimize();
-    if (frame >= 5) times.push_back(gFrameTime);
-    if (frame == 7) gGameStateNext = STATE_QUIT;
+    if (frame >= 6) times.push_back(gFrameTime);
+    if (frame == 8) gGameStateNext = STATE_QUIT;
   };
   os::HostConfig config = Headless();
   config.frameTime = 0.01;
