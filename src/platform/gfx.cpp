@@ -31,15 +31,17 @@ struct Device
   int bbW = 0, bbH = 0;
   bool windowed = true;
   bool toWindow = true;  // false for an offscreen window nobody can see
+  void (*glFlush)() = nullptr;
   State state = State::Ok;
   bool inScene = false;
 
-  Matrix proj{}, view{}, world{}, wvp{};
-  bool wvpDirty = true;
+  Matrix proj{}, view{}, world{}, vp{}, wvp{};
+  bool vpDirty = true, wvpDirty = true;  // view x projection changes rarely, the world often
   bool lighting = true;
   Cull cull = Cull::CCW;
   bool alphaBlend = false;
   Blend src = Blend::One, dst = Blend::Zero;
+  SDL_BlendMode blendMode = SDL_BLENDMODE_NONE;  // of the three states above
 
   std::vector<SDL_Vertex> batch;  // grown only; batchCount entries are in use
   size_t batchCount = 0;
@@ -73,12 +75,13 @@ Matrix Mul(const Matrix& a, const Matrix& b)
 void DefaultStates()
 {
   sDev.proj = sDev.view = sDev.world = Identity();
-  sDev.wvpDirty = true;
+  sDev.vpDirty = sDev.wvpDirty = true;
   sDev.lighting = true;
   sDev.cull = Cull::CCW;
   sDev.alphaBlend = false;
   sDev.src = Blend::One;
   sDev.dst = Blend::Zero;
+  sDev.blendMode = SDL_BLENDMODE_NONE;
 }
 
 SDL_BlendFactor SdlFactor(Blend b)
@@ -138,29 +141,44 @@ inline void ToSdlColour(uint32_t argb, SDL_Color* c)
 
 // World x view x projection with the viewport folded in: screen x = (cx / w) * hw + hw + 0.5,
 // the half pixel moving the device's pixel centres (whole numbers) onto SDL's (n + 0.5).
+// Kept as the three columns that give screen x * w, screen y * w and w.
 struct ScreenXform
 {
-  float ax, bx, cx;  // columns of the combined matrix used for x, y and w
-  float ay, by, cy;
-  float aw, bw, cw;
-  float dx, dy, dw;  // translation row
-  float hw, hh;
+  float ax, bx, cx, dx;
+  float ay, by, cy, dy;
+  float aw, bw, cw, dw;
 };
 
-ScreenXform MakeXform()
+ScreenXform sXform;
+
+const ScreenXform& MakeXform()
 {
-  if (sDev.wvpDirty)
+  if (sDev.vpDirty)
   {
-    sDev.wvp = Mul(Mul(sDev.world, sDev.view), sDev.proj);
-    sDev.wvpDirty = false;
+    sDev.vp = Mul(sDev.view, sDev.proj);
+    sDev.vpDirty = false;
+    sDev.wvpDirty = true;
   }
-  const Matrix& m = sDev.wvp;
-  ScreenXform t;
-  t.ax = m.m[0][0]; t.bx = m.m[1][0]; t.cx = m.m[2][0]; t.dx = m.m[3][0];
-  t.ay = m.m[0][1]; t.by = m.m[1][1]; t.cy = m.m[2][1]; t.dy = m.m[3][1];
-  t.aw = m.m[0][3]; t.bw = m.m[1][3]; t.cw = m.m[2][3]; t.dw = m.m[3][3];
-  t.hw = 0.5f * (float)sDev.bbW;
-  t.hh = 0.5f * (float)sDev.bbH;
+  if (!sDev.wvpDirty) return sXform;
+  const Matrix& w = sDev.world;
+  const Matrix& p = sDev.vp;
+  float col[3][4];  // rows of world x vp, columns 0 (x), 1 (y) and 3 (w) only
+  const int cols[3] = {0, 1, 3};
+  for (int c = 0; c < 3; c++)
+    for (int r = 0; r < 4; r++)
+    {
+      const int j = cols[c];
+      col[c][r] = w.m[r][0] * p.m[0][j] + w.m[r][1] * p.m[1][j] + w.m[r][2] * p.m[2][j] + w.m[r][3] * p.m[3][j];
+    }
+  const float hw = 0.5f * (float)sDev.bbW, hh = 0.5f * (float)sDev.bbH;
+  const float ox = hw + 0.5f, oy = hh + 0.5f;
+  ScreenXform& t = sXform;
+  t.ax = col[0][0] * hw + col[2][0] * ox; t.bx = col[0][1] * hw + col[2][1] * ox;
+  t.cx = col[0][2] * hw + col[2][2] * ox; t.dx = col[0][3] * hw + col[2][3] * ox;
+  t.ay = -col[1][0] * hh + col[2][0] * oy; t.by = -col[1][1] * hh + col[2][1] * oy;
+  t.cy = -col[1][2] * hh + col[2][2] * oy; t.dy = -col[1][3] * hh + col[2][3] * oy;
+  t.aw = col[2][0]; t.bw = col[2][1]; t.cw = col[2][2]; t.dw = col[2][3];
+  sDev.wvpDirty = false;
   return t;
 }
 
@@ -170,17 +188,15 @@ inline bool ToScreen(const ScreenXform& t, const Vertex& v, float* sx, float* sy
   float w = t.aw * v.x + t.bw * v.y + t.cw * v.z + t.dw;
   if (!(w > 0.0f)) return false;
   float inv = 1.0f / w;
-  float x = (t.ax * v.x + t.bx * v.y + t.cx * v.z + t.dx) * inv;
-  float y = (t.ay * v.x + t.by * v.y + t.cy * v.z + t.dy) * inv;
-  *sx = x * t.hw + t.hw + 0.5f;
-  *sy = t.hh - y * t.hh + 0.5f;
+  *sx = (t.ax * v.x + t.bx * v.y + t.cx * v.z + t.dx) * inv;
+  *sy = (t.ay * v.x + t.by * v.y + t.cy * v.z + t.dy) * inv;
   return true;
 }
 
 // Makes the batch ready for geometry in the current blend mode; returns its write pointer.
 SDL_Vertex* Reserve(size_t count)
 {
-  SDL_BlendMode mode = CurrentBlendMode();
+  SDL_BlendMode mode = sDev.blendMode;
   if (mode != sDev.batchMode)
   {
     FlushBatch();
@@ -195,7 +211,7 @@ SDL_Vertex* Reserve(size_t count)
 // Transforms and culls n triangles (3n vertices), appending the survivors.
 void AppendTriangles(const Vertex* v, uint32_t triangles, bool flipOdd)
 {
-  ScreenXform t = MakeXform();
+  const ScreenXform& t = MakeXform();
   SDL_Vertex* out = Reserve((size_t)triangles * 3);
   SDL_Vertex* start = out;
   const Cull cull = sDev.cull;
@@ -254,6 +270,7 @@ bool CreateDevice(SDL_Window* window, PresentParams* params)
   sDev.renderer = renderer;
   const char* video = SDL_GetCurrentVideoDriver();
   sDev.toWindow = !(video && std::strcmp(video, "offscreen") == 0);
+  sDev.glFlush = (void (*)())SDL_GL_GetProcAddress("glFlush");
   ResolveSize(params);
   sDev.windowed = params->windowed;
   if (!MakeBackBuffer((int)params->backBufferWidth, (int)params->backBufferHeight))
@@ -365,7 +382,9 @@ bool Present()
   }
   else
   {
+    // Nobody sees an offscreen window: hand the frame to GL without the copy and swap.
     SDL_RenderFlush(sDev.renderer);
+    if (sDev.glFlush) sDev.glFlush();
   }
   sDev.frame++;
   FontsEndFrame(sDev.frame);
@@ -379,8 +398,8 @@ void SetTransform(Transform which, const Matrix& m)
 {
   switch (which)
   {
-  case Transform::Projection: sDev.proj = m; break;
-  case Transform::View: sDev.view = m; break;
+  case Transform::Projection: sDev.proj = m; sDev.vpDirty = true; break;
+  case Transform::View: sDev.view = m; sDev.vpDirty = true; break;
   case Transform::World: sDev.world = m; break;
   }
   sDev.wvpDirty = true;
@@ -423,11 +442,17 @@ void MatrixLookAtRH(Matrix* out, const Vec3& eye, const Vec3& at, const Vec3& up
 
 void SetLighting(bool on) { sDev.lighting = on; }
 void SetCullMode(Cull mode) { sDev.cull = mode; }
-void SetAlphaBlend(bool on) { sDev.alphaBlend = on; }
+void SetAlphaBlend(bool on)
+{
+  sDev.alphaBlend = on;
+  sDev.blendMode = CurrentBlendMode();
+}
+
 void SetBlendFactors(Blend src, Blend dst)
 {
   sDev.src = src;
   sDev.dst = dst;
+  sDev.blendMode = CurrentBlendMode();
 }
 
 VertexBuffer* CreateVertexBuffer(uint32_t bytes)
@@ -473,7 +498,7 @@ void DrawTriangleList(VertexBuffer* vb, uint32_t startVertex, uint32_t triangleC
 void DrawPoint(const Vertex& v)
 {
   if (!CanDraw()) return;
-  ScreenXform t = MakeXform();
+  const ScreenXform& t = MakeXform();
   float sx, sy;
   if (!ToScreen(t, v, &sx, &sy)) return;
   // One pixel: the one whose centre is nearest the point.

@@ -1,0 +1,165 @@
+// CPU cost of the drawing device per frame: 40,000 particle-sized triangles (20,000 two-
+// triangle particles, each with its own transform, as full particle pools draw them) and
+// 1,024 instance-sized meshes. "Draw" counts building each transform plus the device's
+// transform, cull and batch work; "DrawPrebuiltTransforms" the device's work alone; "Frame"
+// adds the frame start, the hand-over to SDL and Mesa's rasteriser, and the present.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "engine/VXGraphics.h"
+#include "engine/VXMath.h"
+#include "engine/VXSystem.h"
+#include "platform/os.h"
+
+namespace {
+
+long NoMessages(unsigned, uintptr_t, intptr_t) { return 0; }
+
+VXGfxVtxList* sParticle;
+VXGfxVtxList* sMesh;
+constexpr int PARTICLES = 20000;  // two triangles each
+constexpr int INSTANCES = 1024;
+constexpr int MESH_TRIANGLES = 24;
+
+void OpenDevice()
+{
+  static bool sOpen = false;
+  if (sOpen) return;
+  sOpen = true;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  os::HostConfig config;
+  config.headless = true;
+  os::Configure(config);
+  os::RegisterWindowClass("Graphics Bench", NoMessages);
+  os::CreateMainWindow("Graphics Bench", "Graphics Bench", 0, 0, 800, 600);
+  gVXWindowActive = true;
+  if (!VXGfxInit()) std::abort();
+  VXGfxTriStart();
+  VXGfxTriAdd(-0.5f, -0.5f, 0xFFFFA040, 0.5f, -0.5f, 0xFFFFA040, 0.5f, 0.5f, 0x00FF2000);
+  VXGfxTriAdd(-0.5f, -0.5f, 0xFFFFA040, 0.5f, 0.5f, 0x00FF2000, -0.5f, 0.5f, 0x00FF2000);
+  sParticle = VXGfxTriEnd();
+  VXGfxTriStart();
+  for (int i = 0; i < MESH_TRIANGLES; i++)  // a fan: a disc of 24 slices
+  {
+    float a0 = 6.2831853f * (float)i / MESH_TRIANGLES, a1 = 6.2831853f * (float)(i + 1) / MESH_TRIANGLES;
+    VXGfxTriAdd(0, 0, 0xFFFFFFFF, VXCos(a0), VXSin(a0), 0xFF3080FF, VXCos(a1), VXSin(a1), 0xFF3080FF);
+  }
+  sMesh = VXGfxTriEnd();
+}
+
+// Translation x (rotation x scale), as instances and particles build their transforms.
+void Place(Mat3* out, float x, float y, float angle, float scale)
+{
+  Mat3 t, r, s, rs;
+  VXMat3Trans(&t, x, y);
+  VXMat3Rot(&r, angle);
+  VXMat3Scale(&s, scale, scale);
+  VXMat3Concat(&rs, &r, &s);
+  VXMat3Concat(out, &t, &rs);
+}
+
+void DrawParticles()
+{
+  VXGfxSetBlendMode(VX_GFX_BM_ADD);
+  Mat3 m;
+  for (int i = 0; i < PARTICLES; i++)
+  {
+    Place(&m, (float)(i % 160) - 80.0f, (float)(i / 160 % 120) - 60.0f, (float)i * 0.01f, 1.5f);
+    VXGfxSetTransform(&m);
+    VXGfxDraw(sParticle);
+  }
+  VXGfxSetBlendMode(VX_GFX_BM_NONE);
+}
+
+// The same particles with their transforms built beforehand: the device's share alone.
+Mat3 sPrebuilt[PARTICLES];
+
+void DrawParticlesPrebuilt()
+{
+  static bool sBuilt = false;
+  if (!sBuilt)
+  {
+    for (int i = 0; i < PARTICLES; i++)
+      Place(&sPrebuilt[i], (float)(i % 160) - 80.0f, (float)(i / 160 % 120) - 60.0f, (float)i * 0.01f, 1.5f);
+    sBuilt = true;
+  }
+  VXGfxSetBlendMode(VX_GFX_BM_ADD);
+  for (int i = 0; i < PARTICLES; i++)
+  {
+    VXGfxSetTransform(&sPrebuilt[i]);
+    VXGfxDraw(sParticle);
+  }
+  VXGfxSetBlendMode(VX_GFX_BM_NONE);
+}
+
+void DrawInstances()
+{
+  Mat3 m;
+  for (int i = 0; i < INSTANCES; i++)
+  {
+    Place(&m, (float)(i % 32) * 5.0f - 78.0f, (float)(i / 32) * 3.7f - 58.0f, (float)i * 0.1f, 2.0f);
+    VXGfxSetTransform(&m);
+    VXGfxDraw(sMesh);
+  }
+}
+
+template <void (*DRAW)()>
+void BM_Draw(benchmark::State& state)
+{
+  OpenDevice();
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    VXGfxFrameStart();
+    state.ResumeTiming();
+    DRAW();
+    state.PauseTiming();
+    VXGfxFrameEnd();
+    state.ResumeTiming();
+  }
+}
+
+template <void (*DRAW)()>
+void BM_Frame(benchmark::State& state)
+{
+  OpenDevice();
+  for (auto _ : state)
+  {
+    VXGfxFrameStart();
+    DRAW();
+    VXGfxFrameEnd();
+  }
+}
+
+void BM_EmptyFrame(benchmark::State& state)
+{
+  OpenDevice();
+  for (auto _ : state)
+  {
+    VXGfxFrameStart();
+    VXGfxFrameEnd();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Draw<DrawParticles>)->Name("Particles40kTriangles/Draw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draw<DrawParticlesPrebuilt>)->Name("Particles40kTriangles/DrawPrebuiltTransforms")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame<DrawParticles>)->Name("Particles40kTriangles/Frame")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draw<DrawInstances>)->Name("Instances1024Meshes/Draw")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame<DrawInstances>)->Name("Instances1024Meshes/Frame")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyFrame)->Name("GraphicsEmptyFrame")->Unit(benchmark::kMillisecond);
+
+// The callers' share of the particle figure: building the 20,000 transforms alone.
+static void BM_ParticleTransformsOnly(benchmark::State& state)
+{
+  Mat3 m;
+  for (auto _ : state)
+    for (int i = 0; i < PARTICLES; i++)
+    {
+      Place(&m, (float)(i % 160) - 80.0f, (float)(i / 160 % 120) - 60.0f, (float)i * 0.01f, 1.5f);
+      benchmark::DoNotOptimize(m);
+    }
+}
+BENCHMARK(BM_ParticleTransformsOnly)->Name("Particles40kTriangles/TransformsOnly")->Unit(benchmark::kMillisecond);
