@@ -150,11 +150,13 @@ void ShowMainWindow()
 {
   if (!s.window) return;
   SDL_ShowWindow(s.window);
-  if (s.config.headless) {
-    // What a real window system sends when a window is first shown.
-    PostSize(SIZE_RESTORED, s.headlessW, s.headlessH);
-    PostMessage(MSG_ACTIVATE, WA_ACTIVE, 0);
-  }
+  // Showing a window activates it, as the window system reports with a size and an
+  // activate message. (Under an X server without a window manager no focus event ever
+  // comes, so the activation is not left to SDL's focus events.)
+  int w = s.headlessW, h = s.headlessH;
+  if (!s.config.headless) SDL_GetWindowSizeInPixels(s.window, &w, &h);
+  PostSize(SIZE_RESTORED, w, h);
+  PostMessage(MSG_ACTIVATE, WA_ACTIVE, 0);
 }
 
 void DestroyMainWindow()
@@ -235,6 +237,13 @@ void SetFullScreenPlacement()
     PostSize(SIZE_RESTORED, s.headlessW, s.headlessH);
     return;
   }
+  // A borderless window over the whole display, and the window manager's full-screen state
+  // where there is a window manager (a bare X server has none and honours only the first).
+  int w = 0, h = 0;
+  GetDisplaySize(&w, &h);
+  SDL_SetWindowBordered(s.window, SDL_FALSE);
+  SDL_SetWindowPosition(s.window, 0, 0);
+  SDL_SetWindowSize(s.window, w, h);
   SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowWindow(s.window);
 }
