@@ -66,11 +66,12 @@ void ExpectPlayable(const std::vector<Note>& notes, int firstLane, int lastLane,
     EXPECT_GE(n.lane, firstLane) << file << " note " << i;
     EXPECT_LE(n.lane, lastLane) << file << " note " << i;
     EXPECT_GT(n.time, 0.0f) << file << " note " << i;
-    if (i > 0) EXPECT_GE(n.time, notes[i - 1].time) << file << " note " << i;
+    if (i > 0) { EXPECT_GE(n.time, notes[i - 1].time) << file << " note " << i; }
     const int lane = (int)n.lane;
-    if (lastInLane.count(lane))
+    if (lastInLane.count(lane)) {
       EXPECT_GE(n.time - lastInLane[lane], SAME_LANE_GAP - 1e-4f)
         << file << " lane " << lane << " at " << n.time;
+    }
     lastInLane[lane] = n.time;
   }
 }
@@ -116,8 +117,8 @@ TEST(BeatCharts, LevelChartsFollowTheirLevelsRules)
     for (size_t i = 1; i < notes.size(); ++i) {
       const float gap = notes[i].time - notes[i - 1].time;
       if (gap == 0.0f) ++chords;
-      if (c.minGap > 0) EXPECT_GE(gap, c.minGap) << c.file << " at " << notes[i].time;
-      if (i > 1) EXPECT_GT(notes[i].time, notes[i - 2].time) << c.file << ": three notes at once";
+      if (c.minGap > 0) { EXPECT_GE(gap, c.minGap) << c.file << " at " << notes[i].time; }
+      if (i > 1) { EXPECT_GT(notes[i].time, notes[i - 2].time) << c.file << ": three notes at once"; }
     }
     EXPECT_EQ(chords > 0, c.hasChords) << c.file << " has " << chords << " chords";
 
@@ -161,7 +162,7 @@ TEST(BeatCharts, TutorialGuidesEachKeyInsideItsPressWindowThenPractices)
     EXPECT_GT(notes[i].time + 2.0f, 16.0f) << "practice note " << i;
     EXPECT_GE(onset, 0.5f) << "practice note " << i << " before the song (or its score reset)";
     EXPECT_LT(onset, INTRO_SECONDS - 2.0f) << "practice note " << i;
-    if (i > 6) EXPECT_GT(notes[i].time, notes[i - 1].time) << "practice has no chords";
+    if (i > 6) { EXPECT_GT(notes[i].time, notes[i - 1].time) << "practice has no chords"; }
   }
 }
 
