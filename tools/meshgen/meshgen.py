@@ -241,11 +241,13 @@ def pause_panel():
 def pause_cursor():
     m = Mesh()
     mid, side = rgb(0x6A2A9A), rgb(0x24104A)
-    m.hgrad(-2.8, -0.3, 0.0, 0.3, side, mid)
-    m.hgrad(0.0, -0.3, 2.8, 0.3, mid, side)
-    m.fan(-3.05, 0, [(-3.3, 0.2), (-3.3, -0.2), (-2.95, 0)], LIME, rgb(0x6A8A00))
-    m.fan(3.05, 0, [(3.3, -0.2), (3.3, 0.2), (2.95, 0)], LIME, rgb(0x6A8A00))
-    return m
+    # Wide enough for the longest entry, "Return to Level Selection", and centred a little
+    # right of the panel, where the left-aligned entries have their middles.
+    m.hgrad(-3.4, -0.3, 0.0, 0.3, side, mid)
+    m.hgrad(0.0, -0.3, 3.4, 0.3, mid, side)
+    m.fan(-3.65, 0, [(-3.9, 0.2), (-3.9, -0.2), (-3.55, 0)], LIME, rgb(0x6A8A00))
+    m.fan(3.65, 0, [(3.9, -0.2), (3.9, 0.2), (3.55, 0)], LIME, rgb(0x6A8A00))
+    return m.mapped(lambda x, y: (x + 0.25, y))
 
 
 def page_panel():
