@@ -313,3 +313,18 @@ TEST_F(GraphicsDevice, InactiveWindowSleeps200msAndDrawsNothing)
   gVXWindowActive = true;
   EXPECT_EQ(Pixel(ScreenX(0), ScreenY(0)), BLACK_PX);
 }
+
+// A reset abandons a list under construction together with its copies, so the next list is
+// restored from its own vertices.
+TEST_F(GraphicsDevice, ResetDuringABuildDropsTheAbandonedCopies)
+{
+  VXGfxTriStart();
+  AddRect(-10, -10, 10, 10, RED);
+  VXGfxResetDevice();
+  EXPECT_EQ(VXGfxVertexCopyCount(), 0u);
+  VXGfxVtxList* green = Rect(-10, -10, 10, 10, GREEN);
+  gfx::SimulateDeviceLost();
+  gfx::SimulateDeviceReady();
+  Frame([&] { VXGfxDraw(green); });
+  EXPECT_EQ(Pixel(ScreenX(0), ScreenY(0)), GREEN_PX);
+}
