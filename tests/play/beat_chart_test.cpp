@@ -1,5 +1,6 @@
 // Reading beats files: pairing by bars, the leftovers of a line, and the end of the chart.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -11,7 +12,7 @@ namespace {
 
 std::string WriteChart(const std::string& name, const std::string& text)
 {
-  const std::string path = ::testing::TempDir() + "/" + name;
+  const std::string path = ::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -1,6 +1,7 @@
 // The shared play loop without a window: Init's play field per level, the lane keys and
 // their hold limit, note timing, misses, pause, the end of the song and the R restart.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -53,7 +54,8 @@ struct PlayLoopFixture : ::testing::Test
   void Start(const std::string& chart, const PlayLevel& row = LEVEL1_TABLE)
   {
     level = row;
-    beatsPath = ::testing::TempDir() + "/play_loop_chart.txt";
+    // One file per test process: CTest runs the tests side by side.
+    beatsPath = ::testing::TempDir() + "/play_loop_chart_" + std::to_string(getpid()) + ".txt";
     std::ofstream(beatsPath, std::ios::binary) << chart;
     level.beatsPath = beatsPath.c_str();
     play->level = &level;
