@@ -10,11 +10,10 @@
 #include "engine/VXGraphics.h"
 #include "engine/VXMath.h"
 #include "engine/VXSystem.h"
+#include "bench_host.h"
 #include "platform/os.h"
 
 namespace {
-
-long NoMessages(unsigned, uintptr_t, intptr_t) { return 0; }
 
 VXGfxVtxList* sParticle;
 VXGfxVtxList* sMesh;
@@ -27,14 +26,7 @@ void OpenDevice()
   static bool sOpen = false;
   if (sOpen) return;
   sOpen = true;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  os::HostConfig config;
-  config.headless = true;
-  os::Configure(config);
-  os::RegisterWindowClass("Graphics Bench", NoMessages);
-  os::CreateMainWindow("Graphics Bench", "Graphics Bench", 0, 0, 800, 600);
-  gVXWindowActive = true;
-  if (!VXGfxInit()) std::abort();
+  BenchOpenHeadlessHost();
   VXGfxTriStart();
   VXGfxTriAdd(-0.5f, -0.5f, 0xFFFFA040, 0.5f, -0.5f, 0xFFFFA040, 0.5f, 0.5f, 0x00FF2000);
   VXGfxTriAdd(-0.5f, -0.5f, 0xFFFFA040, 0.5f, 0.5f, 0x00FF2000, -0.5f, 0.5f, 0x00FF2000);

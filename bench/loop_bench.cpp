@@ -2,6 +2,8 @@
 // message pump, the empty callbacks of a state, present, sound update, quit checks.
 #include <benchmark/benchmark.h>
 
+#include "bench_host.h"
+
 #include <cstdlib>
 
 #include "engine/GameStateManager.h"
@@ -11,15 +13,10 @@
 
 static void BM_EmptyHeadlessFrame(benchmark::State& state)
 {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  os::HostConfig config;
-  config.headless = true;
-  os::Configure(config);
-  if (!VXSystemInit()) std::abort();
+  BenchOpenHeadlessHost();
   gGameStateCurr = gGameStateNext = STATE_CREDITS;  // nothing registered: empty callbacks
   StateManagerUpdate();
   GameFrame();  // the first frame sets up the sound system and the screen mode
   for (auto _ : state) GameFrame();
-  VXSystemExit();
 }
 BENCHMARK(BM_EmptyHeadlessFrame)->Unit(benchmark::kMicrosecond);

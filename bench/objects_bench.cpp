@@ -2,7 +2,8 @@
 // whole mesh art set (it runs at every state change).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
+#include "bench_host.h"
+
 
 #include <cstring>
 
@@ -59,25 +60,14 @@ static void BM_EmitterUpdateAllTypicalPlay(benchmark::State& state)
 }
 BENCHMARK(BM_EmitterUpdateAllTypicalPlay)->Unit(benchmark::kMicrosecond);
 
-static long IgnoreMessages(unsigned, uintptr_t, intptr_t) { return 0; }
-
 static void BM_LoadObjectMeshes(benchmark::State& state)
 {
-  os::HostConfig config;
-  config.headless = true;
-  os::Configure(config);
-  os::RegisterWindowClass("Bench Window Class", IgnoreMessages);
-  os::CreateMainWindow("Bench Window Class", "Bench", 0, 0, 800, 600);
-  gVXWindowActive = true;
-  if (!VXGfxInit()) state.SkipWithError("no graphics device");
-  if (chdir(TEMBRAL_SOURCE_DIR "/game") != 0) state.SkipWithError("no game folder");
+  BenchOpenHeadlessHost();
   for (auto _ : state)
   {
     GameObjectListClear();
     LoadObjectMeshes();
     GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
   }
-  VXGfxExit();
-  os::UnregisterWindowClass("Bench Window Class");
 }
 BENCHMARK(BM_LoadObjectMeshes)->Unit(benchmark::kMillisecond);

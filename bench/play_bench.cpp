@@ -15,6 +15,7 @@
 #include "play/HitEffects.h"
 #include "play/Level3.h"
 #include "play/PlayLoop.h"
+#include "bench_host.h"
 #include "platform/os.h"
 
 namespace {
@@ -24,13 +25,7 @@ void OpenHost()
   static bool sOpen = false;
   if (sOpen) return;
   sOpen = true;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  std::filesystem::current_path(std::filesystem::path(TEMBRAL_SOURCE_DIR) / "game");
-  os::HostConfig config;
-  config.headless = true;
-  os::Configure(config);
-  if (!VXSystemInit()) std::abort();
+  BenchOpenHeadlessHost();
   SoundSystemCreate();
   gGameStateCurr = gGameStateNext = STATE_LEVEL3;
 }

@@ -9,6 +9,16 @@ static void PrintHead(const char* kind, const char* cond, int line, const char* 
   std::printf("%s: %s\nLine: %d\nFunc: %s\nFile: %s\n", kind, cond, line, func, file);
 }
 
+// The four lines, then the message and a line break.
+static void PrintMesg(const char* kind, const char* cond, int line, const char* func, const char* file,
+                      const char* fmt, va_list args)
+{
+  PrintHead(kind, cond, line, func, file);
+  std::vprintf(fmt, args);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
 void VXReportFatal(const char* kind, const char* cond, int line, const char* func, const char* file)
 {
   PrintHead(kind, cond, line, func, file);
@@ -18,25 +28,19 @@ void VXReportFatal(const char* kind, const char* cond, int line, const char* fun
 
 void VXReportFatalMesg(const char* cond, int line, const char* func, const char* file, const char* fmt, ...)
 {
-  PrintHead("VX_ASSERT_MESG", cond, line, func, file);
   va_list args;
   va_start(args, fmt);
-  std::vprintf(fmt, args);
+  PrintMesg("VX_ASSERT_MESG", cond, line, func, file, fmt, args);
   va_end(args);
-  std::printf("\n");
-  std::fflush(stdout);
   std::exit(1);
 }
 
 void VXReportWarningMesg(const char* cond, int line, const char* func, const char* file, const char* fmt, ...)
 {
-  PrintHead("VX_WARNING_MESG", cond, line, func, file);
   va_list args;
   va_start(args, fmt);
-  std::vprintf(fmt, args);
+  PrintMesg("VX_WARNING_MESG", cond, line, func, file, fmt, args);
   va_end(args);
-  std::printf("\n");
-  std::fflush(stdout);
 }
 
 void VXReportFatalError(const char* text)
