@@ -24,6 +24,8 @@ struct VolumeCase
   bool soundOnAfter;
 };
 
+void PrintTo(const VolumeCase& c, std::ostream* out) { *out << "level " << c.level << " keys " << c.keys; }
+
 class SettingsVolume : public ::testing::TestWithParam<VolumeCase>
 {
 };
@@ -58,6 +60,8 @@ struct FlagCase
   int keys;
   bool after;
 };
+
+void PrintTo(const FlagCase& c, std::ostream* out) { *out << (c.before ? "on" : "off") << " keys " << c.keys; }
 
 class SettingsGuideline : public ::testing::TestWithParam<FlagCase>
 {

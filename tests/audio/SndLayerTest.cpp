@@ -215,6 +215,8 @@ struct VolumeCase
   float stored;
 };
 
+void PrintTo(const VolumeCase& c, std::ostream* out) { *out << "set " << c.set; }
+
 class SndVolume : public SndLayer, public ::testing::WithParamInterface<VolumeCase>
 {
 };
@@ -375,6 +377,8 @@ struct SpectrumCase
   float low;  // the peak band lies in low .. 1
   int near;   // bands further away than this hold under 0.02 (leakage of the window)
 };
+
+void PrintTo(const SpectrumCase& c, std::ostream* out) { *out << c.bands << " bands, " << c.hz << " Hz"; }
 
 class SndSpectrum : public SndLayer, public ::testing::WithParamInterface<SpectrumCase>
 {

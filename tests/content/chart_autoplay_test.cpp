@@ -17,6 +17,8 @@ struct LevelRun
   const char* chart;
 };
 
+void PrintTo(const LevelRun& run, std::ostream* out) { *out << run.state; }
+
 class ChartAutoplay : public testing::TestWithParam<LevelRun> {};
 
 std::string RunHarness(const std::string& state, const std::string& script)

@@ -60,6 +60,8 @@ struct Size
   const char* args;
 };
 
+void PrintTo(const Size& size, std::ostream* out) { *out << size.name; }
+
 class PlayGoldens : public ::testing::TestWithParam<Size> {};
 
 TEST_P(PlayGoldens, FramesMatch)

@@ -29,6 +29,11 @@ struct ZoneCase
   bool gain;
 };
 
+void PrintTo(const ZoneCase& c, std::ostream* out)
+{
+  *out << "y " << c.y << " after code " << c.before;
+}
+
 class JudgeZones : public JudgeFixture, public ::testing::WithParamInterface<ZoneCase> {};
 
 TEST_P(JudgeZones, CodePointsAndGain)
