@@ -223,10 +223,13 @@ def health_bar():
 
 
 def health_cover():
-    # Opaque black: at x 90 its left edge meets the bar's right end, at x -0.5 it hides it.
+    # The gauge's unlit track, drawn opaque: at x 90 its left edge meets the bar's right end,
+    # at x -0.5 it hides the whole bar. Dark rails keep it from reading as a hole in the stage.
     m = Mesh()
-    m.rect(-4.5, -0.26, 9.5, 0.26, BLACK)
-    m.hgrad(-4.5, -0.26, -4.46, 0.26, rgb(0x3A3A5A), BLACK)
+    m.vgrad(-4.5, -0.26, 9.5, 0.26, rgb(0x06060E), rgb(0x12122A))
+    m.rect(-4.5, 0.19, 9.5, 0.21, rgb(0x2A2458))
+    m.rect(-4.5, -0.21, 9.5, -0.19, rgb(0x1C1A40))
+    m.hgrad(-4.5, -0.26, -4.44, 0.26, rgb(0x5A8ACA), rgb(0x12122A))
     return m
 
 
