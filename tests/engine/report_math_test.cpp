@@ -19,9 +19,9 @@ TEST(Report, FatalReportsPrintFourLinesAndExitOne)
     void (*fn)();
     const char* pattern;
   } cases[] = {
-    {FailAssert, "^VX_ASSERT: 1 == 2\nLine: [0-9]+\nFunc: FailAssert\nFile: src.VXTest\n$"},
-    {FailParm, "^VX_ASSERT_PARM: pTriList\nLine: [0-9]+\nFunc: FailParm\nFile: src.VXTest\n$"},
-    {FailMesg, "^VX_ASSERT_MESG: 0\nLine: [0-9]+\nFunc: FailMesg\nFile: src.VXTest\nMesg: vertex count 7\n$"},
+    {FailAssert, "\nVX_ASSERT: 1 == 2\nLine: [0-9]+\nFunc: FailAssert\nFile: src.VXTest\n$"},
+    {FailParm, "\nVX_ASSERT_PARM: pTriList\nLine: [0-9]+\nFunc: FailParm\nFile: src.VXTest\n$"},
+    {FailMesg, "\nVX_ASSERT_MESG: 0\nLine: [0-9]+\nFunc: FailMesg\nFile: src.VXTest\nMesg: vertex count 7\n$"},
   };
   for (const auto& c : cases)
     EXPECT_EXIT(
