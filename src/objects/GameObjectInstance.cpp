@@ -52,12 +52,10 @@ void GameObjectInstanceUpdateTransforms(GameObjectInstance* pool, int count, siz
   {
     GameObjectInstance* inst = Record(pool, k, recordSize);
     if (!(inst->flag & FLAG_ACTIVE)) continue;
-    Mat3 trans, rot, scale;
-    VXMat3Trans(&trans, inst->pos.x, inst->pos.y);
-    VXMat3Rot(&rot, inst->dirCurr);
-    VXMat3Scale(&scale, inst->scale, inst->scale);
-    VXMat3Concat(&rot, &rot, &scale);
-    VXMat3Concat(&inst->transform, &trans, &rot);
+    // Translation x (rotation x scale), multiplied out: the same numbers as the three
+    // matrices and two products, without the products' multiplications by 0 and 1.
+    const float c = VXCos(inst->dirCurr), s = VXSin(inst->dirCurr), size = inst->scale;
+    inst->transform = Mat3{{c * size, -s * size, inst->pos.x, s * size, c * size, inst->pos.y, 0.0f, 0.0f, 1.0f}};
   }
 }
 
