@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 
+#include "bench_host.h"
 #include "engine/VXGraphics.h"
 #include "engine/VXMath.h"
 #include "engine/VXSystem.h"
-#include "bench_host.h"
 #include "platform/os.h"
 
 namespace {
@@ -55,8 +55,7 @@ void DrawParticles()
 {
   VXGfxSetBlendMode(VX_GFX_BM_ADD);
   Mat3 m;
-  for (int i = 0; i < PARTICLES; i++)
-  {
+  for (int i = 0; i < PARTICLES; i++) {
     Place(&m, (float)(i % 160) - 80.0f, (float)(i / 160 % 120) - 60.0f, (float)i * 0.01f, 1.5f);
     VXGfxSetTransform(&m);
     VXGfxDraw(sParticle);
@@ -70,15 +69,13 @@ Mat3 sPrebuilt[PARTICLES];
 void DrawParticlesPrebuilt()
 {
   static bool sBuilt = false;
-  if (!sBuilt)
-  {
+  if (!sBuilt) {
     for (int i = 0; i < PARTICLES; i++)
       Place(&sPrebuilt[i], (float)(i % 160) - 80.0f, (float)(i / 160 % 120) - 60.0f, (float)i * 0.01f, 1.5f);
     sBuilt = true;
   }
   VXGfxSetBlendMode(VX_GFX_BM_ADD);
-  for (int i = 0; i < PARTICLES; i++)
-  {
+  for (int i = 0; i < PARTICLES; i++) {
     VXGfxSetTransform(&sPrebuilt[i]);
     VXGfxDraw(sParticle);
   }
@@ -88,8 +85,7 @@ void DrawParticlesPrebuilt()
 void DrawInstances()
 {
   Mat3 m;
-  for (int i = 0; i < INSTANCES; i++)
-  {
+  for (int i = 0; i < INSTANCES; i++) {
     Place(&m, (float)(i % 32) * 5.0f - 78.0f, (float)(i / 32) * 3.7f - 58.0f, (float)i * 0.1f, 2.0f);
     VXGfxSetTransform(&m);
     VXGfxDraw(sMesh);
@@ -100,8 +96,7 @@ template <void (*DRAW)()>
 void BM_Draw(benchmark::State& state)
 {
   OpenDevice();
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     state.PauseTiming();
     VXGfxFrameStart();
     state.ResumeTiming();
@@ -116,8 +111,7 @@ template <void (*DRAW)()>
 void BM_Frame(benchmark::State& state)
 {
   OpenDevice();
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     VXGfxFrameStart();
     DRAW();
     VXGfxFrameEnd();
@@ -127,8 +121,7 @@ void BM_Frame(benchmark::State& state)
 void BM_EmptyFrame(benchmark::State& state)
 {
   OpenDevice();
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     VXGfxFrameStart();
     VXGfxFrameEnd();
   }
@@ -137,7 +130,9 @@ void BM_EmptyFrame(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_Draw<DrawParticles>)->Name("Particles40kTriangles/Draw")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Draw<DrawParticlesPrebuilt>)->Name("Particles40kTriangles/DrawPrebuiltTransforms")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draw<DrawParticlesPrebuilt>)
+    ->Name("Particles40kTriangles/DrawPrebuiltTransforms")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame<DrawParticles>)->Name("Particles40kTriangles/Frame")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draw<DrawInstances>)->Name("Instances1024Meshes/Draw")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame<DrawInstances>)->Name("Instances1024Meshes/Frame")->Unit(benchmark::kMillisecond);
@@ -148,10 +143,11 @@ static void BM_ParticleTransformsOnly(benchmark::State& state)
 {
   Mat3 m;
   for (auto _ : state)
-    for (int i = 0; i < PARTICLES; i++)
-    {
+    for (int i = 0; i < PARTICLES; i++) {
       Place(&m, (float)(i % 160) - 80.0f, (float)(i / 160 % 120) - 60.0f, (float)i * 0.01f, 1.5f);
       benchmark::DoNotOptimize(m);
     }
 }
-BENCHMARK(BM_ParticleTransformsOnly)->Name("Particles40kTriangles/TransformsOnly")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleTransformsOnly)
+    ->Name("Particles40kTriangles/TransformsOnly")
+    ->Unit(benchmark::kMillisecond);

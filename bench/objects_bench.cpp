@@ -4,7 +4,6 @@
 
 #include "bench_host.h"
 
-
 #include <cstring>
 
 #include "engine/GameStateManager.h"
@@ -26,12 +25,10 @@ static void BM_EmitterUpdateAllSaturated(benchmark::State& state)
   gFrameTime = 1.0f / 60.0f;
   GameObject* g = gObjectList;
   for (int e = 0; e < EMITTER_NUM_MAX; ++e)
-    EmitterCreate(&sPool, 1.5707964f, 1e6f, 1e6f, 0, 0, 0, 1, 0, 30, &g[25], 5u, &g[25], &g[26], &g[27], &g[28],
-                  &g[29]);
-  for (Emitter& em : sPool.emitters)
-  {
-    for (int j = 0; j < EMITTER_PARTICLE_NUM; ++j)
-    {
+    EmitterCreate(&sPool, 1.5707964f, 1e6f, 1e6f, 0, 0, 0, 1, 0, 30, &g[25], 5u, &g[25], &g[26], &g[27],
+                  &g[28], &g[29]);
+  for (Emitter& em : sPool.emitters) {
+    for (int j = 0; j < EMITTER_PARTICLE_NUM; ++j) {
       *em.particle[j] = em.templ;
       em.particle[j]->scale = 1e9f;  // never shrinks away during the run
       em.age[j] = em.life;
@@ -51,8 +48,7 @@ static void BM_EmitterUpdateAllTypicalPlay(benchmark::State& state)
   EmitterPoolInit(&sPool);
   gFrameTime = 1.0f / 60.0f;
   int frame = 0;
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     if (frame % 12 == 0) EmitHitBurst(&sPool, -15.0f + 15.0f * (frame / 12 % 3));
     EmitterUpdateAll(&sPool);
     if (++frame == 60) frame = 0;
@@ -63,8 +59,7 @@ BENCHMARK(BM_EmitterUpdateAllTypicalPlay)->Unit(benchmark::kMicrosecond);
 static void BM_LoadObjectMeshes(benchmark::State& state)
 {
   BenchOpenHeadlessHost();
-  for (auto _ : state)
-  {
+  for (auto _ : state) {
     GameObjectListClear();
     LoadObjectMeshes();
     GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);

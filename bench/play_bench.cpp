@@ -8,15 +8,15 @@
 
 #include "audio/Settings.h"
 #include "audio/SoundSystem.h"
+#include "bench_host.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXGraphics.h"
 #include "engine/VXSystem.h"
 #include "game/GameMain.h"
+#include "platform/os.h"
 #include "play/HitEffects.h"
 #include "play/Level3.h"
 #include "play/PlayLoop.h"
-#include "bench_host.h"
-#include "platform/os.h"
 
 namespace {
 

@@ -33,7 +33,8 @@ const std::string& SongPath()
   for (int done = 0; done < frames; done += 4410) {
     for (int i = 0; i < 4410; ++i) {
       double t = (double)(done + i) / 44100;
-      float v = (float)(0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 1375 * t * (1 + 0.1 * std::sin(t))));
+      float v = (float)(0.3 * std::sin(2 * M_PI * 220 * t) +
+                        0.2 * std::sin(2 * M_PI * 1375 * t * (1 + 0.1 * std::sin(t))));
       chunk[2 * i] = v;
       chunk[2 * i + 1] = -v;
     }
@@ -61,7 +62,8 @@ void BM_DecodeSongFirstLoad(benchmark::State& state)
     snd::System* sys = NewSystem();
     state.ResumeTiming();
     snd::SoundHandle s;
-    if (snd::SystemCreateSound(sys, path.c_str(), 0, &s) != snd::RESULT_OK) state.SkipWithError("load failed");
+    if (snd::SystemCreateSound(sys, path.c_str(), 0, &s) != snd::RESULT_OK)
+      state.SkipWithError("load failed");
     state.PauseTiming();
     snd::SystemRelease(sys);
     state.ResumeTiming();

@@ -10,7 +10,10 @@
 
 #include "platform/gfx.h"
 
-std::string GoldenPath(const char* name) { return std::string(TEMBRAL_SOURCE_DIR) + "/tests/golden/" + name + ".png"; }
+std::string GoldenPath(const char* name)
+{
+  return std::string(TEMBRAL_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+}
 
 static bool UpdateRequested()
 {
@@ -22,8 +25,7 @@ static bool UpdateRequested()
                                          GoldenTolerance tolerance)
 {
   const std::string path = GoldenPath(name);
-  if (UpdateRequested())
-  {
+  if (UpdateRequested()) {
     if (!gfx::WritePng(path.c_str(), rgba.data(), w, h))
       return ::testing::AssertionFailure() << "could not write " << path;
     return ::testing::AssertionSuccess() << "wrote " << path;
@@ -31,29 +33,28 @@ static bool UpdateRequested()
   std::vector<uint8_t> golden;
   int gw = 0, gh = 0;
   if (!gfx::ReadPng(path.c_str(), &golden, &gw, &gh))
-    return ::testing::AssertionFailure() << "no golden image " << path << " (TEMBRAL_UPDATE_GOLDEN=1 writes it)";
+    return ::testing::AssertionFailure()
+           << "no golden image " << path << " (TEMBRAL_UPDATE_GOLDEN=1 writes it)";
   const std::string actual = std::string(name) + ".actual.png";
-  if (gw != w || gh != h)
-  {
+  if (gw != w || gh != h) {
     gfx::WritePng(actual.c_str(), rgba.data(), w, h);
-    return ::testing::AssertionFailure() << name << ": size " << w << "x" << h << ", golden " << gw << "x" << gh;
+    return ::testing::AssertionFailure()
+           << name << ": size " << w << "x" << h << ", golden " << gw << "x" << gh;
   }
   long differing = 0;
   int worst = 0;
-  for (size_t i = 0, n = (size_t)w * h; i < n; i++)
-  {
+  for (size_t i = 0, n = (size_t)w * h; i < n; i++) {
     int d = 0;
     for (int c = 0; c < 3; c++) d = std::max(d, std::abs((int)rgba[i * 4 + c] - (int)golden[i * 4 + c]));
     worst = std::max(worst, d);
     if (d > tolerance.perChannel) differing++;
   }
   const long allowed = (long)(tolerance.differingShare * w * h);
-  if (differing > allowed)
-  {
+  if (differing > allowed) {
     gfx::WritePng(actual.c_str(), rgba.data(), w, h);
-    return ::testing::AssertionFailure() << name << ": " << differing << " pixels differ by more than "
-                                         << tolerance.perChannel << " (allowed " << allowed << ", worst " << worst
-                                         << "); frame written to " << actual;
+    return ::testing::AssertionFailure()
+           << name << ": " << differing << " pixels differ by more than " << tolerance.perChannel
+           << " (allowed " << allowed << ", worst " << worst << "); frame written to " << actual;
   }
   return ::testing::AssertionSuccess();
 }
@@ -72,8 +73,7 @@ std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgba, int w, int h)
   int fd = mkstemp(path);
   if (fd < 0) return {};
   std::vector<uint8_t> bytes;
-  if (gfx::WritePng(path, rgba.data(), w, h))
-  {
+  if (gfx::WritePng(path, rgba.data(), w, h)) {
     std::ifstream in(path, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }

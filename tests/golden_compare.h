@@ -13,7 +13,7 @@
 
 struct GoldenTolerance
 {
-  int perChannel = 2;          // largest accepted difference of one channel
+  int perChannel = 2;             // largest accepted difference of one channel
   double differingShare = 0.001;  // share of pixels allowed beyond perChannel
 };
 

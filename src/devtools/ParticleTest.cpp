@@ -61,8 +61,7 @@ void ParticleTestLoad()
 
 void ParticleTestInit()
 {
-  for (int k = 0; k < 10; ++k)
-  {
+  for (int k = 0; k < 10; ++k) {
     sBurstDelays.push_back(k * 0.5f);
     sBurstPositions.push_back(Vec2{-30.0f, 0.0f});
     const int index = (int)(VXRandFloat() * (float)(k / 2));

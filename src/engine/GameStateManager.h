@@ -48,5 +48,5 @@ void GameStateRegister(int id, const GameStateCallbacks& callbacks);
 const GameStateCallbacks& GameStateRegistered(int id);
 // Installs the callbacks of gGameStateCurr; an id outside 0 .. 16 is fatal.
 void StateManagerUpdate();
-const char* GameStateName(int id);  // "STATE_LEVEL1" ... or null
+const char* GameStateName(int id);        // "STATE_LEVEL1" ... or null
 int GameStateFromName(const char* name);  // -1 when unknown

@@ -68,14 +68,26 @@ bool VXDebugReadVar(const char* name, double* out, std::string* text)
         *out = *(bool*)v.ptr ? 1.0 : 0.0;
         *text = *(bool*)v.ptr ? "true" : "false";
         return true;
-      case VXVarType::U8: *out = *(uint8_t*)v.ptr; break;
-      case VXVarType::Int: *out = *(int*)v.ptr; break;
-      case VXVarType::UInt: *out = *(unsigned*)v.ptr; break;
-      case VXVarType::Float: *out = *(float*)v.ptr; break;
-      case VXVarType::Double: *out = *(double*)v.ptr; break;
+      case VXVarType::U8:
+        *out = *(uint8_t*)v.ptr;
+        break;
+      case VXVarType::Int:
+        *out = *(int*)v.ptr;
+        break;
+      case VXVarType::UInt:
+        *out = *(unsigned*)v.ptr;
+        break;
+      case VXVarType::Float:
+        *out = *(float*)v.ptr;
+        break;
+      case VXVarType::Double:
+        *out = *(double*)v.ptr;
+        break;
     }
-    if (v.type == VXVarType::Float || v.type == VXVarType::Double) std::snprintf(buf, sizeof buf, "%.9g", *out);
-    else std::snprintf(buf, sizeof buf, "%.0f", *out);
+    if (v.type == VXVarType::Float || v.type == VXVarType::Double)
+      std::snprintf(buf, sizeof buf, "%.9g", *out);
+    else
+      std::snprintf(buf, sizeof buf, "%.0f", *out);
     *text = buf;
     return true;
   }

@@ -7,7 +7,15 @@
 #include <string>
 #include <vector>
 
-enum class VXVarType { Bool, U8, Int, UInt, Float, Double };
+enum class VXVarType
+{
+  Bool,
+  U8,
+  Int,
+  UInt,
+  Float,
+  Double
+};
 
 struct VXDebugVar
 {
@@ -50,5 +58,6 @@ struct VXDebugRegistrar
 #define VX_DEBUG_CONCAT(a, b) VX_DEBUG_CONCAT2(a, b)
 #define VX_DEBUG_REGISTER                                                                       \
   static void VX_DEBUG_CONCAT(sDebugRegister, __LINE__)();                                      \
-  static VXDebugRegistrar VX_DEBUG_CONCAT(sDebugRegistrar, __LINE__)(VX_DEBUG_CONCAT(sDebugRegister, __LINE__)); \
+  static VXDebugRegistrar VX_DEBUG_CONCAT(sDebugRegistrar,                                      \
+                                          __LINE__)(VX_DEBUG_CONCAT(sDebugRegister, __LINE__)); \
   static void VX_DEBUG_CONCAT(sDebugRegister, __LINE__)()

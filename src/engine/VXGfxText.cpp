@@ -65,8 +65,7 @@ VXGfxFont* VXGfxCreateFont(int height, unsigned width, unsigned weight, bool ita
 void VXGfxFreeFont(VXGfxFont* font)
 {
   if (!font) return;
-  for (std::size_t i = 0; i < sFonts.size(); i++)
-  {
+  for (std::size_t i = 0; i < sFonts.size(); i++) {
     if (sFonts[i] != font) continue;
     sFonts.erase(sFonts.begin() + (long)i);
     if (font == sFont) sFont = nullptr;

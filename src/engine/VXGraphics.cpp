@@ -62,8 +62,7 @@ bool VXGfxInit()
   sWindowedWidth = sPresentParams.backBufferWidth;
   sWindowedHeight = sPresentParams.backBufferHeight;
   VXGfxSetupView();
-  if (!VXGfxTextInit())
-  {
+  if (!VXGfxTextInit()) {
     gfx::ReleaseDevice();
     return false;
   }
@@ -75,8 +74,7 @@ bool VXGfxInit()
 void VXGfxExit()
 {
   // Lists a state left behind go too, so nothing outlives the device.
-  for (VXGfxVtxList* list : sTriLists)
-  {
+  for (VXGfxVtxList* list : sTriLists) {
     if (list->pVB) gfx::Release(list->pVB);
     delete list;
   }
@@ -91,21 +89,20 @@ void VXGfxExit()
 
 static bool IsDeviceLost()
 {
-  switch (gfx::TestCooperativeLevel())
-  {
-  case gfx::CoopLevel::Lost:
-    os::Sleep(20);
-    return true;
-  case gfx::CoopLevel::InternalError:
-    VX_ASSERT_MESG(0, "Mesg: Internal Driver Error...Exiting");
-    break;
-  case gfx::CoopLevel::NotReset:
-    OnLostDevice();
-    if (!gfx::Reset(&sPresentParams)) VX_ASSERT_MESG(0, "Mesg: Device failed to reset\n");
-    OnResetDevice();
-    break;
-  case gfx::CoopLevel::Ok:
-    break;
+  switch (gfx::TestCooperativeLevel()) {
+    case gfx::CoopLevel::Lost:
+      os::Sleep(20);
+      return true;
+    case gfx::CoopLevel::InternalError:
+      VX_ASSERT_MESG(0, "Mesg: Internal Driver Error...Exiting");
+      break;
+    case gfx::CoopLevel::NotReset:
+      OnLostDevice();
+      if (!gfx::Reset(&sPresentParams)) VX_ASSERT_MESG(0, "Mesg: Device failed to reset\n");
+      OnResetDevice();
+      break;
+    case gfx::CoopLevel::Ok:
+      break;
   }
   sDeviceLost = false;
   return false;
@@ -114,17 +111,14 @@ static bool IsDeviceLost()
 static void SwitchScreenMode()
 {
   OnLostDevice();
-  if (gVXFullScreen)
-  {
+  if (gVXFullScreen) {
     int w = 0, h = 0;
     os::GetDisplaySize(&w, &h);
     sPresentParams.backBufferWidth = (uint32_t)w;
     sPresentParams.backBufferHeight = (uint32_t)h;
     sPresentParams.windowed = false;
     os::SetFullScreenPlacement();
-  }
-  else
-  {
+  } else {
     sPresentParams.backBufferWidth = sWindowedWidth;
     sPresentParams.backBufferHeight = sWindowedHeight;
     sPresentParams.windowed = true;
@@ -137,18 +131,15 @@ static void SwitchScreenMode()
 void VXGfxFrameStart()
 {
   if (!gfx::DeviceExists()) return;
-  if (!gVXWindowActive)
-  {
+  if (!gVXWindowActive) {
     os::Sleep(200);
     return;
   }
-  if (IsDeviceLost())
-  {
+  if (IsDeviceLost()) {
     sDeviceLost = true;
     return;
   }
-  if (sSwitchPending)
-  {
+  if (sSwitchPending) {
     SwitchScreenMode();
     sSwitchPending = false;
   }
@@ -229,13 +220,14 @@ static void OnLostDevice()
 {
   for (uint32_t i = 0; i < VXGfxFontNum(); i++)
     if (!VXGfxFontOnLostDevice(i)) VX_ASSERT_MESG(0, "Mesg: Font failed to cleanup properly");
-  for (VXGfxVtxList* list : sTriLists)
-  {
+  for (VXGfxVtxList* list : sTriLists) {
     if (!list->pVB) continue;
     uint32_t refs = gfx::Release(list->pVB);
     list->pVB = nullptr;
     if (refs > 0)
-      VX_ASSERT_MESG(0, "Mesg: The vertex buffer object failed to cleanup properly.\nRelease() returned a reference count of %d",
+      VX_ASSERT_MESG(0,
+                     "Mesg: The vertex buffer object failed to cleanup properly.\nRelease() returned a "
+                     "reference count of %d",
                      (int)refs);
   }
 }
@@ -246,11 +238,11 @@ static void OnResetDevice()
   for (uint32_t i = 0; i < VXGfxFontNum(); i++)
     if (!VXGfxFontOnResetDevice(i)) VX_ASSERT_MESG(0, "Mesg: Font failed to reset properly");
   size_t offset = 0;
-  for (VXGfxVtxList* list : sTriLists)
-  {
+  for (VXGfxVtxList* list : sTriLists) {
     if (list->pVB) gfx::Release(list->pVB);
     list->pVB = gfx::CreateVertexBuffer(list->vtxNum * (uint32_t)sizeof(VXGfxVertex));
-    if (!list->pVB) VX_ASSERT_MESG(0, "Mesg: Failed to recreate the vtx buffer of %d vertices", (int)list->vtxNum);
+    if (!list->pVB)
+      VX_ASSERT_MESG(0, "Mesg: Failed to recreate the vtx buffer of %d vertices", (int)list->vtxNum);
     gfx::Vertex* p = gfx::Lock(list->pVB);
     if (!p) VX_ASSERT_MESG(0, "Mesg: Failed to lock the vtx buffer of %d vertices", (int)list->vtxNum);
     std::memcpy(p, sVtxCopies.data() + offset, list->vtxNum * sizeof(VXGfxVertex));
@@ -267,7 +259,8 @@ void VXGfxTriStart()
   sTriFlag = true;
 }
 
-void VXGfxTriAdd(float x0, float y0, uint32_t c0, float x1, float y1, uint32_t c1, float x2, float y2, uint32_t c2)
+void VXGfxTriAdd(float x0, float y0, uint32_t c0, float x1, float y1, uint32_t c1, float x2, float y2,
+                 uint32_t c2)
 {
   VX_ASSERT_MESG(sTriFlag, "Mesg: triangle list is NOT started yet!!");
   VX_ASSERT_MESG(sTriNum < VX_GFX_TRI_NUM_MAX, "Mesg: triangle list overflow!!");
@@ -285,8 +278,7 @@ VXGfxVtxList* VXGfxTriEnd()
   VX_ASSERT_PARM(pTriList);
   pTriList->pVB = gfx::CreateVertexBuffer(sTriNum * 3 * (uint32_t)sizeof(VXGfxVertex));
   gfx::Vertex* p = pTriList->pVB ? gfx::Lock(pTriList->pVB) : nullptr;
-  if (!p)
-  {
+  if (!p) {
     // The staged triangles go too, so the copies keep matching the registry.
     if (pTriList->pVB) gfx::Release(pTriList->pVB);
     delete pTriList;
@@ -323,14 +315,13 @@ void VXGfxTriFree(VXGfxVtxList* pTriList)
 {
   VX_ASSERT_PARM(pTriList);
   size_t offset = 0;
-  for (size_t i = 0; i < sTriLists.size(); i++)
-  {
-    if (sTriLists[i] != pTriList)
-    {
+  for (size_t i = 0; i < sTriLists.size(); i++) {
+    if (sTriLists[i] != pTriList) {
       offset += sTriLists[i]->vtxNum;
       continue;
     }
-    sVtxCopies.erase(sVtxCopies.begin() + (long)offset, sVtxCopies.begin() + (long)(offset + pTriList->vtxNum));
+    sVtxCopies.erase(sVtxCopies.begin() + (long)offset,
+                     sVtxCopies.begin() + (long)(offset + pTriList->vtxNum));
     if (pTriList->pVB) gfx::Release(pTriList->pVB);
     sTriLists.erase(sTriLists.begin() + (long)i);
     delete pTriList;
@@ -348,19 +339,18 @@ void VXGfxSetBlendMode(int blendMode)
 {
   VX_ASSERT_PARM((VX_GFX_BM_NONE <= blendMode) && (blendMode < VX_GFX_BM_NUM));
   sBlendMode = blendMode;
-  switch (blendMode)
-  {
-  case VX_GFX_BM_NONE:
-    gfx::SetAlphaBlend(false);
-    break;
-  case VX_GFX_BM_BLEND:
-    gfx::SetAlphaBlend(true);
-    gfx::SetBlendFactors(gfx::Blend::SrcAlpha, gfx::Blend::InvSrcAlpha);
-    break;
-  case VX_GFX_BM_ADD:
-    gfx::SetAlphaBlend(true);
-    gfx::SetBlendFactors(gfx::Blend::SrcAlpha, gfx::Blend::One);
-    break;
+  switch (blendMode) {
+    case VX_GFX_BM_NONE:
+      gfx::SetAlphaBlend(false);
+      break;
+    case VX_GFX_BM_BLEND:
+      gfx::SetAlphaBlend(true);
+      gfx::SetBlendFactors(gfx::Blend::SrcAlpha, gfx::Blend::InvSrcAlpha);
+      break;
+    case VX_GFX_BM_ADD:
+      gfx::SetAlphaBlend(true);
+      gfx::SetBlendFactors(gfx::Blend::SrcAlpha, gfx::Blend::One);
+      break;
   }
 }
 
@@ -381,8 +371,8 @@ void VXGfxDrawPoint(float x, float y, float z, uint32_t colour)
   gfx::DrawPoint(gfx::Vertex{x, y, z, colour});
 }
 
-void VXGfxDrawQuad(float x0, float y0, float z0, uint32_t c0, float x1, float y1, float z1, uint32_t c1, float x2,
-                   float y2, float z2, uint32_t c2, float x3, float y3, float z3, uint32_t c3)
+void VXGfxDrawQuad(float x0, float y0, float z0, uint32_t c0, float x1, float y1, float z1, uint32_t c1,
+                   float x2, float y2, float z2, uint32_t c2, float x3, float y3, float z3, uint32_t c3)
 {
   // Strip order: first, second, fourth, third.
   const gfx::Vertex strip[4] = {{x0, y0, z0, c0}, {x1, y1, z1, c1}, {x3, y3, z3, c3}, {x2, y2, z2, c2}};

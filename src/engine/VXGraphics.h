@@ -35,7 +35,7 @@ void VXGfxFrameEnd();
 void VXGfxToggleFullScreen();
 bool VXGfxResetDevice();
 void VXGfxSetBackBufferSize(uint32_t width, uint32_t height);  // the window procedure's size messages
-bool VXGfxIsWindowed();  // the present parameters say windowed
+bool VXGfxIsWindowed();                                        // the present parameters say windowed
 bool VXGfxDeviceExists();
 int VXGfxGetWindowWidth();
 int VXGfxGetWindowHeight();

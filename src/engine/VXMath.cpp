@@ -4,7 +4,11 @@
 #include <cstdint>
 
 void VXVec2Zero(Vec2* out) { out->x = out->y = 0.0f; }
-void VXVec2Set(Vec2* out, float x, float y) { out->x = x; out->y = y; }
+void VXVec2Set(Vec2* out, float x, float y)
+{
+  out->x = x;
+  out->y = y;
+}
 
 void VXVec2Add(Vec2* out, const Vec2* a, const Vec2* b)
 {
@@ -31,20 +35,11 @@ float VXSin(float radians) { return (float)std::sin((double)radians); }
 float VXCos(float radians) { return (float)std::cos((double)radians); }
 float VXTan(float radians) { return (float)std::tan((double)radians); }
 
-void VXMat3Identity(Mat3* out)
-{
-  *out = Mat3{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
-}
+void VXMat3Identity(Mat3* out) { *out = Mat3{{1, 0, 0, 0, 1, 0, 0, 0, 1}}; }
 
-void VXMat3Trans(Mat3* out, float x, float y)
-{
-  *out = Mat3{{1, 0, x, 0, 1, y, 0, 0, 1}};
-}
+void VXMat3Trans(Mat3* out, float x, float y) { *out = Mat3{{1, 0, x, 0, 1, y, 0, 0, 1}}; }
 
-void VXMat3Scale(Mat3* out, float sx, float sy)
-{
-  *out = Mat3{{sx, 0, 0, 0, sy, 0, 0, 0, 1}};
-}
+void VXMat3Scale(Mat3* out, float sx, float sy) { *out = Mat3{{sx, 0, 0, 0, sy, 0, 0, 0, 1}}; }
 
 void VXMat3Rot(Mat3* out, float angle)
 {

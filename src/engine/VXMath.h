@@ -33,5 +33,5 @@ void VXMat3Concat(Mat3* out, const Mat3* a, const Mat3* b);
 // The game's own generator: 0 .. 32767, one fixed sequence on every platform.
 constexpr int VX_RAND_MAX = 32767;
 int VXRand();
-void VXRandReset();  // back to the start of the sequence (tests, the harness)
+void VXRandReset();   // back to the start of the sequence (tests, the harness)
 float VXRandFloat();  // VXRand() / 32767.0, both ends included

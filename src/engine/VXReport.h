@@ -11,16 +11,24 @@
                                 const char* file);
 [[noreturn]] void VXReportFatalMesg(const char* cond, int line, const char* func, const char* file,
                                     const char* fmt, ...) __attribute__((format(printf, 5, 6)));
-void VXReportWarningMesg(const char* cond, int line, const char* func, const char* file,
-                         const char* fmt, ...) __attribute__((format(printf, 5, 6)));
+void VXReportWarningMesg(const char* cond, int line, const char* func, const char* file, const char* fmt, ...)
+    __attribute__((format(printf, 5, 6)));
 // "VX_FATAL_ERROR: %s" without a line feed, then exit status 1.
 [[noreturn]] void VXReportFatalError(const char* text);
 
-#define VX_ASSERT(cond) \
-  do { if (!(cond)) VXReportFatal("VX_ASSERT", #cond, __LINE__, __func__, VX_REPORT_FILE); } while (0)
-#define VX_ASSERT_PARM(cond) \
-  do { if (!(cond)) VXReportFatal("VX_ASSERT_PARM", #cond, __LINE__, __func__, VX_REPORT_FILE); } while (0)
-#define VX_ASSERT_MESG(cond, ...) \
-  do { if (!(cond)) VXReportFatalMesg(#cond, __LINE__, __func__, VX_REPORT_FILE, __VA_ARGS__); } while (0)
-#define VX_WARNING_MESG(cond, ...) \
-  do { if (!(cond)) VXReportWarningMesg(#cond, __LINE__, __func__, VX_REPORT_FILE, __VA_ARGS__); } while (0)
+#define VX_ASSERT(cond)                                                                 \
+  do {                                                                                  \
+    if (!(cond)) VXReportFatal("VX_ASSERT", #cond, __LINE__, __func__, VX_REPORT_FILE); \
+  } while (0)
+#define VX_ASSERT_PARM(cond)                                                                 \
+  do {                                                                                       \
+    if (!(cond)) VXReportFatal("VX_ASSERT_PARM", #cond, __LINE__, __func__, VX_REPORT_FILE); \
+  } while (0)
+#define VX_ASSERT_MESG(cond, ...)                                                           \
+  do {                                                                                      \
+    if (!(cond)) VXReportFatalMesg(#cond, __LINE__, __func__, VX_REPORT_FILE, __VA_ARGS__); \
+  } while (0)
+#define VX_WARNING_MESG(cond, ...)                                                            \
+  do {                                                                                        \
+    if (!(cond)) VXReportWarningMesg(#cond, __LINE__, __func__, VX_REPORT_FILE, __VA_ARGS__); \
+  } while (0)

@@ -77,8 +77,11 @@ void VXSystemPumpMessages() { os::PumpMessages(); }
 long VXSystemWindowProc(unsigned message, uintptr_t wParam, intptr_t lParam)
 {
   switch (message) {
-    case os::MSG_CREATE: return 0;
-    case os::MSG_DESTROY: gVXWindowExists = false; return 0;
+    case os::MSG_CREATE:
+      return 0;
+    case os::MSG_DESTROY:
+      gVXWindowExists = false;
+      return 0;
     case os::MSG_SIZE:
       if (!VXGfxDeviceExists()) return 0;
       VXGfxSetBackBufferSize((uint32_t)(lParam & 0xFFFF), (uint32_t)((lParam >> 16) & 0xFFFF));
@@ -95,9 +98,15 @@ long VXSystemWindowProc(unsigned message, uintptr_t wParam, intptr_t lParam)
         sMinMaxSinceRestore = false;
       }
       return 0;
-    case os::MSG_ACTIVATE: gVXWindowActive = (wParam & 0xFFFF) != os::WA_INACTIVE; return 0;
-    case os::MSG_KEYDOWN: VXInputKeyDown((uint8_t)(wParam & 0xFF)); return 0;
-    case os::MSG_KEYUP: VXInputKeyUp((uint8_t)(wParam & 0xFF)); return 0;
+    case os::MSG_ACTIVATE:
+      gVXWindowActive = (wParam & 0xFFFF) != os::WA_INACTIVE;
+      return 0;
+    case os::MSG_KEYDOWN:
+      VXInputKeyDown((uint8_t)(wParam & 0xFF));
+      return 0;
+    case os::MSG_KEYUP:
+      VXInputKeyUp((uint8_t)(wParam & 0xFF));
+      return 0;
     case os::MSG_MOUSEMOVE:
     case os::MSG_LBUTTONDOWN:
     case os::MSG_LBUTTONUP:
@@ -105,7 +114,8 @@ long VXSystemWindowProc(unsigned message, uintptr_t wParam, intptr_t lParam)
     case os::MSG_RBUTTONUP:
     case os::MSG_MBUTTONDOWN:
     case os::MSG_MBUTTONUP:
-    case os::MSG_MOUSEWHEEL: return 0;
+    case os::MSG_MOUSEWHEEL:
+      return 0;
     case os::MSG_EXITSIZEMOVE: {
       if (!VXGfxDeviceExists()) return 0;
       int w = 0, h = 0;
@@ -114,7 +124,8 @@ long VXSystemWindowProc(unsigned message, uintptr_t wParam, intptr_t lParam)
       VXGfxResetDevice();
       return 0;
     }
-    default: return os::DefWindowProc(message, wParam, lParam);
+    default:
+      return os::DefWindowProc(message, wParam, lParam);
   }
 }
 
@@ -136,6 +147,12 @@ VX_DEBUG_REGISTER
   VXDebugRegisterVar("gVXWorldMaxX", &gVXWorldMaxX);
   VXDebugRegisterVar("gVXWorldMinY", &gVXWorldMinY);
   VXDebugRegisterVar("gVXWorldMaxY", &gVXWorldMaxY);
-  VXDebugRegisterGetter("windowWidth", [](double* out) { *out = VXGfxGetWindowWidth(); return true; });
-  VXDebugRegisterGetter("windowHeight", [](double* out) { *out = VXGfxGetWindowHeight(); return true; });
+  VXDebugRegisterGetter("windowWidth", [](double* out) {
+    *out = VXGfxGetWindowWidth();
+    return true;
+  });
+  VXDebugRegisterGetter("windowHeight", [](double* out) {
+    *out = VXGfxGetWindowHeight();
+    return true;
+  });
 }

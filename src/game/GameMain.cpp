@@ -18,8 +18,10 @@ void GameFrame()
   GameStateDraw();
   VXSystemFrameEnd();
   SoundSystemUpdate();
-  if (!gVXWindowExists) gGameStateNext = STATE_QUIT;
-  else if (gGameStateCurr == STATE_MAIN_MENU && VXInputCheckTriggered(VK_ESCAPE)) gGameStateNext = STATE_QUIT;
+  if (!gVXWindowExists)
+    gGameStateNext = STATE_QUIT;
+  else if (gGameStateCurr == STATE_MAIN_MENU && VXInputCheckTriggered(VK_ESCAPE))
+    gGameStateNext = STATE_QUIT;
   gFrameTime = (float)gVXFrameTime;
 }
 

@@ -19,36 +19,37 @@
 #include "platform/snd.h"
 
 static const char* const USAGE =
-  "tembral-harness [options] SCRIPT          SCRIPT \"-\" reads standard input\n"
-  "  --data DIR        working directory of the game (default: the repository's game/ folder)\n"
-  "  --start STATE     first state, by name (STATE_LEVEL1 ...) or id, instead of STATE_SPLASH\n"
-  "  --dt SECONDS      virtual frame time (default 1/60)\n"
-  "  --size WxH        client size of the window (default 800x600)\n"
-  "  --display WxH     size of the display that full screen fills (default: the client size)\n"
-  "  --audio-out FILE  the mixed sound output as a 48 kHz stereo 16-bit WAV\n"
-  "  --no-mouse        the start-up mouse check fails\n"
-  "one command a line, '#' begins a comment:\n"
-  "  frames N                    run N frames\n"
-  "  down KEY | up KEY           a key-down / key-up message, delivered by the next frame's pump\n"
-  "  tap KEY                     down, one frame, up\n"
-  "  dt SECONDS                  frame time from now on\n"
-  "  until STATE [max N]         run frames until gGameStateCurr is STATE (fail after N, default 100000)\n"
-  "  until VAR OP VALUE [max N]  run frames until the condition holds\n"
-  "  expect VAR OP VALUE         OP one of == != < <= > >=; a failed expect prints the line, both values, "
-  "and the harness exits 1\n"
-  "  print VAR ...               one \"VAR=value\" line each\n"
-  "  shot FILE.png               the frame after the next present, as PNG\n"
-  "  resize W H | minimize | maximize | restore | activate | deactivate | close\n"
-  "  lose-device | reset-device  the device reports lost, then ready to be reset\n";
+    "tembral-harness [options] SCRIPT          SCRIPT \"-\" reads standard input\n"
+    "  --data DIR        working directory of the game (default: the repository's game/ folder)\n"
+    "  --start STATE     first state, by name (STATE_LEVEL1 ...) or id, instead of STATE_SPLASH\n"
+    "  --dt SECONDS      virtual frame time (default 1/60)\n"
+    "  --size WxH        client size of the window (default 800x600)\n"
+    "  --display WxH     size of the display that full screen fills (default: the client size)\n"
+    "  --audio-out FILE  the mixed sound output as a 48 kHz stereo 16-bit WAV\n"
+    "  --no-mouse        the start-up mouse check fails\n"
+    "one command a line, '#' begins a comment:\n"
+    "  frames N                    run N frames\n"
+    "  down KEY | up KEY           a key-down / key-up message, delivered by the next frame's pump\n"
+    "  tap KEY                     down, one frame, up\n"
+    "  dt SECONDS                  frame time from now on\n"
+    "  until STATE [max N]         run frames until gGameStateCurr is STATE (fail after N, default 100000)\n"
+    "  until VAR OP VALUE [max N]  run frames until the condition holds\n"
+    "  expect VAR OP VALUE         OP one of == != < <= > >=; a failed expect prints the line, both values, "
+    "and the harness exits 1\n"
+    "  print VAR ...               one \"VAR=value\" line each\n"
+    "  shot FILE.png               the frame after the next present, as PNG\n"
+    "  resize W H | minimize | maximize | restore | activate | deactivate | close\n"
+    "  lose-device | reset-device  the device reports lost, then ready to be reset\n";
 
 static void PrintUsage(FILE* out)
 {
   std::fputs(USAGE, out);
   for (const auto& [name, usage] : VXDebugCommandUsages()) std::fprintf(out, "  %s\n", usage.c_str());
-  std::fputs("KEY: a letter or digit, RETURN, ESCAPE, SPACE, BACK, LEFT, UP, RIGHT, DOWN, PRIOR, NEXT, DELETE,\n"
-             "  F1 ... F4, CONTROL, SHIFT, or a decimal virtual-key code.\n"
-             "VAR: any process-wide variable of the game by its name; state names may be used as values.\n",
-             out);
+  std::fputs(
+      "KEY: a letter or digit, RETURN, ESCAPE, SPACE, BACK, LEFT, UP, RIGHT, DOWN, PRIOR, NEXT, DELETE,\n"
+      "  F1 ... F4, CONTROL, SHIFT, or a decimal virtual-key code.\n"
+      "VAR: any process-wide variable of the game by its name; state names may be used as values.\n",
+      out);
 }
 
 static bool ParseSize(const char* text, int* w, int* h)
@@ -80,13 +81,15 @@ int main(int argc, char** argv)
     if (a == "--help" || a == "-h") {
       PrintUsage(stdout);
       return 0;
-    } else if (a == "--data") dataDir = next();
+    } else if (a == "--data")
+      dataDir = next();
     else if (a == "--start") {
       const char* v = next();
       char* end = nullptr;
       const long id = std::strtol(v, &end, 10);
       firstState = (end && *end == '\0' && end != v) ? (int)id : GameStateFromName(v);
-      if (firstState < 0 || firstState >= STATE_NUM_REAL) UsageError("--start needs a state name or id 0..14");
+      if (firstState < 0 || firstState >= STATE_NUM_REAL)
+        UsageError("--start needs a state name or id 0..14");
     } else if (a == "--dt") {
       config.frameTime = std::atof(next());
       if (!(config.frameTime >= 0)) UsageError("--dt needs seconds");
@@ -94,16 +97,22 @@ int main(int argc, char** argv)
       if (!ParseSize(next(), &config.clientW, &config.clientH)) UsageError("--size needs WxH");
     } else if (a == "--display") {
       if (!ParseSize(next(), &config.displayW, &config.displayH)) UsageError("--display needs WxH");
-    } else if (a == "--audio-out") audioOut = next();
-    else if (a == "--no-mouse") config.mousePresent = false;
-    else if (!a.empty() && a[0] == '-' && a != "-") UsageError(("unknown option " + a).c_str());
-    else if (scriptPath.empty()) scriptPath = a;
-    else UsageError("one script only");
+    } else if (a == "--audio-out")
+      audioOut = next();
+    else if (a == "--no-mouse")
+      config.mousePresent = false;
+    else if (!a.empty() && a[0] == '-' && a != "-")
+      UsageError(("unknown option " + a).c_str());
+    else if (scriptPath.empty())
+      scriptPath = a;
+    else
+      UsageError("one script only");
   }
   if (scriptPath.empty()) UsageError("no script given");
 
   std::stringstream text;
-  if (scriptPath == "-") text << std::cin.rdbuf();
+  if (scriptPath == "-")
+    text << std::cin.rdbuf();
   else {
     std::ifstream in(scriptPath);
     if (!in) {

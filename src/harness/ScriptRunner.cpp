@@ -19,11 +19,12 @@ namespace {
 
 std::deque<ScriptLine> sLines;
 bool sClosed = false;
-long sFramesLeft = 0;     // frames still to run for the current "frames" command
-long sUntilCount = 0;     // frames waited by the current "until"
-bool sWaiting = false;    // the front line is a frames/until still in progress
+long sFramesLeft = 0;   // frames still to run for the current "frames" command
+long sUntilCount = 0;   // frames waited by the current "until"
+bool sWaiting = false;  // the front line is a frames/until still in progress
 
-[[noreturn]] void Fail(const ScriptLine& line, const char* fmt, const std::string& a = "", const std::string& b = "")
+[[noreturn]] void Fail(const ScriptLine& line, const char* fmt, const std::string& a = "",
+                       const std::string& b = "")
 {
   std::printf("harness: line %d: %s: ", line.number, line.text.c_str());
   std::printf(fmt, a.c_str(), b.c_str());
@@ -37,9 +38,9 @@ const struct
   const char* name;
   int vk;
 } KEY_NAMES[] = {
-  {"RETURN", 13}, {"ESCAPE", 27}, {"SPACE", 32}, {"BACK", 8}, {"LEFT", 37}, {"UP", 38}, {"RIGHT", 39},
-  {"DOWN", 40}, {"PRIOR", 33}, {"NEXT", 34}, {"DELETE", 46}, {"F1", 112}, {"F2", 113}, {"F3", 114},
-  {"F4", 115}, {"CONTROL", 17}, {"SHIFT", 16},
+    {"RETURN", 13}, {"ESCAPE", 27}, {"SPACE", 32}, {"BACK", 8},     {"LEFT", 37},   {"UP", 38},
+    {"RIGHT", 39},  {"DOWN", 40},   {"PRIOR", 33}, {"NEXT", 34},    {"DELETE", 46}, {"F1", 112},
+    {"F2", 113},    {"F3", 114},    {"F4", 115},   {"CONTROL", 17}, {"SHIFT", 16},
 };
 
 bool ParseNumber(const std::string& word, double* out)
@@ -61,13 +62,20 @@ bool ParseValue(const std::string& word, double* out)
 
 bool Compare(double a, const std::string& op, double b, bool* ok)
 {
-  if (op == "==") *ok = a == b;
-  else if (op == "!=") *ok = a != b;
-  else if (op == "<") *ok = a < b;
-  else if (op == "<=") *ok = a <= b;
-  else if (op == ">") *ok = a > b;
-  else if (op == ">=") *ok = a >= b;
-  else return false;
+  if (op == "==")
+    *ok = a == b;
+  else if (op == "!=")
+    *ok = a != b;
+  else if (op == "<")
+    *ok = a < b;
+  else if (op == "<=")
+    *ok = a <= b;
+  else if (op == ">")
+    *ok = a > b;
+  else if (op == ">=")
+    *ok = a >= b;
+  else
+    return false;
   return true;
 }
 

@@ -24,14 +24,12 @@ std::vector<std::string> ReadFileLines(const char* path)
 {
   std::vector<std::string> lines;
   std::ifstream in(path, std::ios::binary);
-  if (!in.is_open())
-  {
+  if (!in.is_open()) {
     std::printf("Unable to open file");
     std::fflush(stdout);
     return lines;
   }
-  while (!in.eof() && !in.fail())
-  {
+  while (!in.eof() && !in.fail()) {
     std::string line;
     std::getline(in, line);
     // Text mode turns CR LF into LF; a CR not followed by LF stays.
@@ -87,23 +85,20 @@ void ReadCreateObjectMeshes(const char* path)
   const std::vector<std::string> lines = ReadFileLines(path);
   const long long lineNum = (long long)lines.size();
   long long i = 0;
-  while (i < lineNum)
-  {
-    if (gObjectNum >= GAME_OBJ_NUM_MAX)
-    {
-      std::printf("Mesh file %s holds more object types than the list has room for (%d); the rest "
-                  "is ignored\n",
-                  path, GAME_OBJ_NUM_MAX);
+  while (i < lineNum) {
+    if (gObjectNum >= GAME_OBJ_NUM_MAX) {
+      std::printf(
+          "Mesh file %s holds more object types than the list has room for (%d); the rest "
+          "is ignored\n",
+          path, GAME_OBJ_NUM_MAX);
       std::fflush(stdout);
       return;
     }
     const int type = MeshReadType(lines[i]);
     const long long triNum = (i + 1 < lineNum) ? MeshReadCount(lines[i + 1]) : 0;
     // The last colour line of the block must exist; a cut-off block would read past the file.
-    if (i + 1 >= lineNum || (triNum > 0 && i + 2 + 9 * triNum > lineNum))
-    {
-      std::printf("Mesh file %s ends inside the block of object type %d; the block is skipped\n",
-                  path, type);
+    if (i + 1 >= lineNum || (triNum > 0 && i + 2 + 9 * triNum > lineNum)) {
+      std::printf("Mesh file %s ends inside the block of object type %d; the block is skipped\n", path, type);
       std::fflush(stdout);
       return;
     }
@@ -111,8 +106,7 @@ void ReadCreateObjectMeshes(const char* path)
     GameObject* qObj = &gObjectList[gObjectNum++];
     qObj->type = type;
     VXGfxTriStart();
-    for (long long t = 0; t < triNum; ++t)
-    {
+    for (long long t = 0; t < triNum; ++t) {
       const std::string* v = &lines[i + 2 + 9 * t];
       VXGfxTriAdd(MeshReadCoord(v[0]), MeshReadCoord(v[1]), MeshReadColour(v[2]), MeshReadCoord(v[3]),
                   MeshReadCoord(v[4]), MeshReadColour(v[5]), MeshReadCoord(v[6]), MeshReadCoord(v[7]),
@@ -128,12 +122,10 @@ void LoadObjectMeshesFrom(const char* indexPath)
 {
   const std::vector<std::string> paths = ReadFileLines(indexPath);
   for (const std::string& path : paths) ReadCreateObjectMeshes(path.c_str());
-  if (gObjectNum < GAME_OBJ_NUM_MAX)
-  {
+  if (gObjectNum < GAME_OBJ_NUM_MAX) {
     // The game cannot run without every object type; say why before the report that the
     // first Unload would give.
-    std::printf("Only %d of %d object types were read from %s\n", gObjectNum, GAME_OBJ_NUM_MAX,
-                indexPath);
+    std::printf("Only %d of %d object types were read from %s\n", gObjectNum, GAME_OBJ_NUM_MAX, indexPath);
     std::fflush(stdout);
     GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
   }
@@ -143,8 +135,7 @@ void LoadObjectMeshes() { LoadObjectMeshesFrom(MESH_INDEX_PATH); }
 
 void GameObjectFreeMeshes(GameObject* list, int count)
 {
-  for (int k = 0; k < count; ++k)
-  {
+  for (int k = 0; k < count; ++k) {
     VXGfxFree(list[k].pMesh);
     list[k].pMesh = nullptr;
   }

@@ -20,7 +20,7 @@ extern GameObject gObjectList[GAME_OBJ_NUM_MAX];
 extern int gObjectNum;
 
 std::vector<std::string> ReadFileLines(const char* path);
-void LoadObjectMeshes();               // the index "./meshes/ostrel_main.txt"
+void LoadObjectMeshes();                           // the index "./meshes/ostrel_main.txt"
 void LoadObjectMeshesFrom(const char* indexPath);  // any index (tests, benchmarks)
 void ReadCreateObjectMeshes(const char* path);
 void GameObjectFreeMeshes(GameObject* list, int count);

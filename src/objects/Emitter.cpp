@@ -46,13 +46,11 @@ void EmitterCreate(EmitterPool* pool, float dir, float life, float duration, flo
 {
   Emitter* em = nullptr;
   for (Emitter& e : pool->emitters)
-    if (!e.active)
-    {
+    if (!e.active) {
       em = &e;
       break;
     }
-  if (!em)
-  {
+  if (!em) {
     std::printf("Emitter did not create\n");
     std::fflush(stdout);
     return;
@@ -88,10 +86,8 @@ static void EmitterUpdate(Emitter* em, float dt)
   for (float& age : em->age) age -= dt;
   em->spawnTimer += dt;
 
-  if (em->duration > 0.0f && em->spawnTimer > em->life * 0.0625f)
-  {
-    for (int j = 0; j < EMITTER_PARTICLE_NUM; ++j)
-    {
+  if (em->duration > 0.0f && em->spawnTimer > em->life * 0.0625f) {
+    for (int j = 0; j < EMITTER_PARTICLE_NUM; ++j) {
       GameObjectInstance* p = em->particle[j];
       if (p->flag & FLAG_ACTIVE) continue;
       *p = em->templ;
@@ -111,8 +107,7 @@ static void EmitterUpdate(Emitter* em, float dt)
   em->pos.x += VXCos(em->templ.dirCurr) * speed * dt;
   em->pos.y += VXSin(em->templ.dirCurr) * speed * dt;
 
-  for (int j = 0; j < EMITTER_PARTICLE_NUM; ++j)
-  {
+  for (int j = 0; j < EMITTER_PARTICLE_NUM; ++j) {
     GameObjectInstance* p = em->particle[j];
     if (!(p->flag & FLAG_ACTIVE)) continue;
     p->pos.x += p->vel.x * dt;
@@ -121,13 +116,11 @@ static void EmitterUpdate(Emitter* em, float dt)
     // Past its life the share exceeds 1; the stage never leaves the object sequence (the
     // particle dies in this same step anyway).
     if (em->stage[j] + 1 < em->objectCount &&
-        (float)(em->stage[j] + 1) < ((em->life - em->age[j]) / em->life) * (float)em->objectCount)
-    {
+        (float)(em->stage[j] + 1) < ((em->life - em->age[j]) / em->life) * (float)em->objectCount) {
       em->stage[j] += 1;
       p->pObject = em->objects[em->stage[j]];
     }
-    if (em->age[j] < 0.0f || p->scale < 0.0f)
-    {
+    if (em->age[j] < 0.0f || p->scale < 0.0f) {
       p->flag = 0;
       em->live -= 1;
       em->age[j] = 0.0f;
@@ -140,8 +133,7 @@ static void EmitterUpdate(Emitter* em, float dt)
 void EmitterUpdateAll(EmitterPool* pool)
 {
   const float dt = gFrameTime;
-  for (Emitter& e : pool->emitters)
-  {
+  for (Emitter& e : pool->emitters) {
     if (!e.active) continue;
     EmitterUpdate(&e, dt);
     // Only an active emitter has particles in use (it goes inactive with its last one, and a

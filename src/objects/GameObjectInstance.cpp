@@ -15,17 +15,20 @@ GameObjectInstance* GameObjectInstanceCreate(int type, float scale, const Vec2* 
 {
   // A type outside the list would point the instance past gObjectList.
   if (type < 0 || type >= GAME_OBJ_NUM_MAX) return nullptr;
-  for (int k = 0; k < count; ++k)
-  {
+  for (int k = 0; k < count; ++k) {
     GameObjectInstance* inst = Record(pool, k, recordSize);
     if (inst->flag != 0) continue;
     inst->scale = scale;
     inst->pObject = &objectList[type];
     inst->flag = FLAG_ACTIVE;
-    if (pos) inst->pos = *pos;
-    else VXVec2Zero(&inst->pos);
-    if (vel) inst->vel = *vel;
-    else VXVec2Zero(&inst->vel);
+    if (pos)
+      inst->pos = *pos;
+    else
+      VXVec2Zero(&inst->pos);
+    if (vel)
+      inst->vel = *vel;
+    else
+      VXVec2Zero(&inst->vel);
     inst->dirCurr = dir;
     return inst;
   }
@@ -39,8 +42,7 @@ void GameObjectInstanceDestroy(GameObjectInstance* inst)
 
 void GameObjectInstanceDestroyAll(GameObjectInstance* pool, int count, size_t recordSize)
 {
-  for (int k = 0; k < count; ++k)
-  {
+  for (int k = 0; k < count; ++k) {
     GameObjectInstance* inst = Record(pool, k, recordSize);
     if (inst->flag & FLAG_ACTIVE) inst->flag = 0;
   }
@@ -48,21 +50,20 @@ void GameObjectInstanceDestroyAll(GameObjectInstance* pool, int count, size_t re
 
 void GameObjectInstanceUpdateTransforms(GameObjectInstance* pool, int count, size_t recordSize)
 {
-  for (int k = 0; k < count; ++k)
-  {
+  for (int k = 0; k < count; ++k) {
     GameObjectInstance* inst = Record(pool, k, recordSize);
     if (!(inst->flag & FLAG_ACTIVE)) continue;
     // Translation x (rotation x scale), multiplied out: the same numbers as the three
     // matrices and two products, without the products' multiplications by 0 and 1.
     const float c = VXCos(inst->dirCurr), s = VXSin(inst->dirCurr), size = inst->scale;
-    inst->transform = Mat3{{c * size, -s * size, inst->pos.x, s * size, c * size, inst->pos.y, 0.0f, 0.0f, 1.0f}};
+    inst->transform =
+        Mat3{{c * size, -s * size, inst->pos.x, s * size, c * size, inst->pos.y, 0.0f, 0.0f, 1.0f}};
   }
 }
 
 void GameObjectInstanceDrawAll(GameObjectInstance* pool, int count, size_t recordSize)
 {
-  for (int k = 0; k < count; ++k)
-  {
+  for (int k = 0; k < count; ++k) {
     GameObjectInstance* inst = Record(pool, k, recordSize);
     if (!(inst->flag & FLAG_ACTIVE)) continue;
     VXGfxSetTransform(&inst->transform);

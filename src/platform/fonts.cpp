@@ -84,8 +84,10 @@ std::string FindFace(const FaceChoice& choice)
   if (!sInit) sInit = FcInit();
   if (!sInit) return {};
   FcPattern* pat = FcPatternCreate();
-  if (choice.family) FcPatternAddString(pat, FC_FAMILY, (const FcChar8*)choice.family);
-  else FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
+  if (choice.family)
+    FcPatternAddString(pat, FC_FAMILY, (const FcChar8*)choice.family);
+  else
+    FcPatternAddInteger(pat, FC_SPACING, FC_MONO);
   FcPatternAddInteger(pat, FC_WEIGHT, choice.weight);
   FcPatternAddInteger(pat, FC_SLANT, FC_SLANT_ROMAN);
   FcPatternAddInteger(pat, FC_WIDTH, FC_WIDTH_NORMAL);
@@ -94,22 +96,20 @@ std::string FindFace(const FaceChoice& choice)
   FcResult result;
   FcFontSet* set = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
   std::string file;
-  for (int i = 0; set && i < set->nfont && file.empty(); i++)
-  {
+  for (int i = 0; set && i < set->nfont && file.empty(); i++) {
     FcPattern* f = set->fonts[i];
     FcChar8* path = nullptr;
     FcChar8* format = nullptr;
     if (FcPatternGetString(f, FC_FILE, 0, &path) != FcResultMatch) continue;
     // Only outline formats with an OS/2 table (TrueType, OpenType CFF).
     if (FcPatternGetString(f, FC_FONTFORMAT, 0, &format) != FcResultMatch) continue;
-    if (std::strcmp((const char*)format, "TrueType") != 0 && std::strcmp((const char*)format, "CFF") != 0) continue;
-    if (IntOf(f, FC_SLANT, -1) != FC_SLANT_ROMAN || IntOf(f, FC_WIDTH, FC_WIDTH_NORMAL) != FC_WIDTH_NORMAL) continue;
-    if (choice.family)
-    {
+    if (std::strcmp((const char*)format, "TrueType") != 0 && std::strcmp((const char*)format, "CFF") != 0)
+      continue;
+    if (IntOf(f, FC_SLANT, -1) != FC_SLANT_ROMAN || IntOf(f, FC_WIDTH, FC_WIDTH_NORMAL) != FC_WIDTH_NORMAL)
+      continue;
+    if (choice.family) {
       if (!HasFamily(f, choice.family) || IntOf(f, FC_WEIGHT, -1) != choice.weight) continue;
-    }
-    else if (IntOf(f, FC_SPACING, FC_PROPORTIONAL) != FC_MONO)
-    {
+    } else if (IntOf(f, FC_SPACING, FC_PROPORTIONAL) != FC_MONO) {
       continue;
     }
     file = (const char*)path;
@@ -127,7 +127,10 @@ const FaceEntry& EntryFor(const char* face)
 }
 
 uint16_t Be16(const uint8_t* p) { return (uint16_t)((p[0] << 8) | p[1]); }
-uint32_t Be32(const uint8_t* p) { return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3]; }
+uint32_t Be32(const uint8_t* p)
+{
+  return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
+}
 
 // xAvgCharWidth (OS/2 table) and unitsPerEm (head table) from the face file itself.
 bool ReadAverageWidth(const std::string& file, int* avgWidth, int* unitsPerEm)
@@ -145,8 +148,7 @@ bool ReadAverageWidth(const std::string& file, int* avgWidth, int* unitsPerEm)
   uint16_t tables = Be16(&data[base + 4]);
   if (data.size() < base + 12 + (size_t)tables * 16) return false;
   int avg = 0, upem = 0;
-  for (uint16_t i = 0; i < tables; i++)
-  {
+  for (uint16_t i = 0; i < tables; i++) {
     const uint8_t* rec = &data[base + 12 + (size_t)i * 16];
     uint32_t offset = Be32(rec + 8), length = Be32(rec + 12);
     if ((size_t)offset + length > data.size()) continue;
@@ -169,11 +171,9 @@ void FitHeight(TTF_Font* font, int height, int* ptOut, unsigned* vdpiOut)
   if (pt < 1) pt = 1;
   TTF_SetFontSizeDPI(font, pt, 72, 72);
   while (pt > 1 && TTF_FontHeight(font) > height) TTF_SetFontSizeDPI(font, --pt, 72, 72);
-  while (TTF_FontHeight(font) < height)
-  {
+  while (TTF_FontHeight(font) < height) {
     TTF_SetFontSizeDPI(font, pt + 1, 72, 72);
-    if (TTF_FontHeight(font) > height)
-    {
+    if (TTF_FontHeight(font) > height) {
       TTF_SetFontSizeDPI(font, pt, 72, 72);
       break;
     }
@@ -182,8 +182,7 @@ void FitHeight(TTF_Font* font, int height, int* ptOut, unsigned* vdpiOut)
   unsigned vdpi = 72;
   // Whole point sizes step by more than a pixel; finer steps of the vertical resolution
   // reach the exact height.
-  for (unsigned d = 73; TTF_FontHeight(font) < height && d < 144; d++)
-  {
+  for (unsigned d = 73; TTF_FontHeight(font) < height && d < 144; d++) {
     TTF_SetFontSizeDPI(font, pt, 72, d);
     int h = TTF_FontHeight(font);
     if (h == height) vdpi = d;
@@ -196,8 +195,7 @@ void FitHeight(TTF_Font* font, int height, int* ptOut, unsigned* vdpiOut)
 bool IsUtf8(const char* s)
 {
   const unsigned char* p = (const unsigned char*)s;
-  while (*p)
-  {
+  while (*p) {
     int extra = *p < 0x80 ? 0 : (*p >> 5) == 6 ? 1 : (*p >> 4) == 14 ? 2 : (*p >> 3) == 30 ? 3 : -1;
     if (extra < 0) return false;
     p++;
@@ -209,8 +207,7 @@ bool IsUtf8(const char* s)
 
 void DropLine(Line& line)
 {
-  if (line.texture)
-  {
+  if (line.texture) {
     SDL_DestroyTexture(line.texture);
     PoolAdd(-1);
   }
@@ -226,22 +223,19 @@ void DropCache(Font* font)
 const Line* LineFor(Font* font, const std::string& text)
 {
   auto it = font->cache.find(text);
-  if (it == font->cache.end())
-  {
+  if (it == font->cache.end()) {
     // White glyphs; the colour is applied per draw, so one texture serves every colour.
     const SDL_Color white = {255, 255, 255, 255};
     SDL_Surface* surface = IsUtf8(text.c_str()) ? TTF_RenderUTF8_Blended(font->ttf, text.c_str(), white)
                                                 : TTF_RenderText_Blended(font->ttf, text.c_str(), white);
     Line line;
-    if (surface)
-    {
+    if (surface) {
       line.texture = SDL_CreateTextureFromSurface(Renderer(), surface);
       line.w = surface->w;
       line.h = surface->h;
       SDL_FreeSurface(surface);
     }
-    if (line.texture)
-    {
+    if (line.texture) {
       PoolAdd(1);
       SDL_SetTextureBlendMode(line.texture, SDL_BLENDMODE_BLEND);
     }
@@ -259,8 +253,7 @@ Font* CreateFont(int height, unsigned width, unsigned weight, bool italic, const
   const FaceEntry& entry = EntryFor(face);
   FaceChoice used = entry.first;
   std::string file = FindFace(entry.first);
-  if (file.empty())
-  {
+  if (file.empty()) {
     used = entry.fallback;
     file = FindFace(entry.fallback);
   }
@@ -270,12 +263,9 @@ Font* CreateFont(int height, unsigned width, unsigned weight, bool italic, const
   if (!ttf) return nullptr;
   int pt;
   unsigned vdpi;
-  if (height > 0)
-  {
+  if (height > 0) {
     FitHeight(ttf, height, &pt, &vdpi);
-  }
-  else
-  {
+  } else {
     pt = -height;  // a negative height asks for the em size instead of the line height
     vdpi = 72;
   }
@@ -302,8 +292,7 @@ void ReleaseFont(Font* font)
   DropCache(font);
   TTF_CloseFont(font->ttf);
   for (size_t i = 0; i < sFonts.size(); i++)
-    if (sFonts[i] == font)
-    {
+    if (sFonts[i] == font) {
       sFonts.erase(sFonts.begin() + (long)i);
       break;
     }
@@ -330,19 +319,15 @@ void DrawText(Font* font, const char* text, int x, int y, int right, int bottom,
   SDL_Renderer* r = Renderer();
   int lineY = y;
   std::string lineText;
-  for (const char* p = text;; p++)
-  {
-    if (*p != '\n' && *p != '\0')
-    {
+  for (const char* p = text;; p++) {
+    if (*p != '\n' && *p != '\0') {
       lineText.push_back(*p);
       continue;
     }
     if (lineY >= bottom) break;
-    if (!lineText.empty() && x < right)
-    {
+    if (!lineText.empty() && x < right) {
       const Line* line = LineFor(font, lineText);
-      if (line->texture)
-      {
+      if (line->texture) {
         SDL_Rect src = {0, 0, std::min(line->w, right - x), std::min(line->h, bottom - lineY)};
         SDL_Rect dst = {x, lineY, src.w, src.h};
         SDL_SetTextureColorMod(line->texture, (uint8_t)(argb >> 16), (uint8_t)(argb >> 8), (uint8_t)argb);
@@ -359,15 +344,11 @@ void DrawText(Font* font, const char* text, int x, int y, int right, int bottom,
 void FontsEndFrame(uint64_t frame)
 {
   for (Font* font : sFonts)
-    for (auto it = font->cache.begin(); it != font->cache.end();)
-    {
-      if (it->second.lastUsed + CACHE_KEEP_FRAMES < frame)
-      {
+    for (auto it = font->cache.begin(); it != font->cache.end();) {
+      if (it->second.lastUsed + CACHE_KEEP_FRAMES < frame) {
         DropLine(it->second);
         it = font->cache.erase(it);
-      }
-      else
-      {
+      } else {
         ++it;
       }
     }

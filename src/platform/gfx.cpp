@@ -21,7 +21,12 @@ struct VertexBuffer
 
 namespace {
 
-enum class State { Ok, Lost, NotReset };
+enum class State
+{
+  Ok,
+  Lost,
+  NotReset
+};
 
 struct Device
 {
@@ -68,7 +73,8 @@ Matrix Mul(const Matrix& a, const Matrix& b)
   Matrix r{};
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++)
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+      r.m[i][j] =
+          a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
   return r;
 }
 
@@ -86,12 +92,15 @@ void DefaultStates()
 
 SDL_BlendFactor SdlFactor(Blend b)
 {
-  switch (b)
-  {
-  case Blend::Zero: return SDL_BLENDFACTOR_ZERO;
-  case Blend::One: return SDL_BLENDFACTOR_ONE;
-  case Blend::SrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
-  case Blend::InvSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+  switch (b) {
+    case Blend::Zero:
+      return SDL_BLENDFACTOR_ZERO;
+    case Blend::One:
+      return SDL_BLENDFACTOR_ONE;
+    case Blend::SrcAlpha:
+      return SDL_BLENDFACTOR_SRC_ALPHA;
+    case Blend::InvSrcAlpha:
+      return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
   }
   return SDL_BLENDFACTOR_ONE;
 }
@@ -107,7 +116,8 @@ SDL_BlendMode CurrentBlendMode()
 bool MakeBackBuffer(int w, int h)
 {
   if (sDev.backBuffer) SDL_DestroyTexture(sDev.backBuffer);
-  sDev.backBuffer = SDL_CreateTexture(sDev.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  sDev.backBuffer =
+      SDL_CreateTexture(sDev.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!sDev.backBuffer) return false;
   SDL_SetTextureBlendMode(sDev.backBuffer, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(sDev.backBuffer, SDL_ScaleModeLinear);
@@ -122,8 +132,7 @@ bool MakeBackBuffer(int w, int h)
 
 void ResolveSize(PresentParams* params)
 {
-  if (params->backBufferWidth == 0 || params->backBufferHeight == 0)
-  {
+  if (params->backBufferWidth == 0 || params->backBufferHeight == 0) {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(sDev.window, &w, &h);
     if (params->backBufferWidth == 0) params->backBufferWidth = (uint32_t)(w > 0 ? w : 1);
@@ -153,8 +162,7 @@ ScreenXform sXform;
 
 const ScreenXform& MakeXform()
 {
-  if (sDev.vpDirty)
-  {
+  if (sDev.vpDirty) {
     sDev.vp = Mul(sDev.view, sDev.proj);
     sDev.vpDirty = false;
     sDev.wvpDirty = true;
@@ -165,19 +173,26 @@ const ScreenXform& MakeXform()
   float col[3][4];  // rows of world x vp, columns 0 (x), 1 (y) and 3 (w) only
   const int cols[3] = {0, 1, 3};
   for (int c = 0; c < 3; c++)
-    for (int r = 0; r < 4; r++)
-    {
+    for (int r = 0; r < 4; r++) {
       const int j = cols[c];
-      col[c][r] = w.m[r][0] * p.m[0][j] + w.m[r][1] * p.m[1][j] + w.m[r][2] * p.m[2][j] + w.m[r][3] * p.m[3][j];
+      col[c][r] =
+          w.m[r][0] * p.m[0][j] + w.m[r][1] * p.m[1][j] + w.m[r][2] * p.m[2][j] + w.m[r][3] * p.m[3][j];
     }
   const float hw = 0.5f * (float)sDev.bbW, hh = 0.5f * (float)sDev.bbH;
   const float ox = hw + 0.5f, oy = hh + 0.5f;
   ScreenXform& t = sXform;
-  t.ax = col[0][0] * hw + col[2][0] * ox; t.bx = col[0][1] * hw + col[2][1] * ox;
-  t.cx = col[0][2] * hw + col[2][2] * ox; t.dx = col[0][3] * hw + col[2][3] * ox;
-  t.ay = -col[1][0] * hh + col[2][0] * oy; t.by = -col[1][1] * hh + col[2][1] * oy;
-  t.cy = -col[1][2] * hh + col[2][2] * oy; t.dy = -col[1][3] * hh + col[2][3] * oy;
-  t.aw = col[2][0]; t.bw = col[2][1]; t.cw = col[2][2]; t.dw = col[2][3];
+  t.ax = col[0][0] * hw + col[2][0] * ox;
+  t.bx = col[0][1] * hw + col[2][1] * ox;
+  t.cx = col[0][2] * hw + col[2][2] * ox;
+  t.dx = col[0][3] * hw + col[2][3] * ox;
+  t.ay = -col[1][0] * hh + col[2][0] * oy;
+  t.by = -col[1][1] * hh + col[2][1] * oy;
+  t.cy = -col[1][2] * hh + col[2][2] * oy;
+  t.dy = -col[1][3] * hh + col[2][3] * oy;
+  t.aw = col[2][0];
+  t.bw = col[2][1];
+  t.cw = col[2][2];
+  t.dw = col[2][3];
   sDev.wvpDirty = false;
   return t;
 }
@@ -197,8 +212,7 @@ inline bool ToScreen(const ScreenXform& t, const Vertex& v, float* sx, float* sy
 SDL_Vertex* Reserve(size_t count)
 {
   SDL_BlendMode mode = sDev.blendMode;
-  if (mode != sDev.batchMode)
-  {
+  if (mode != sDev.batchMode) {
     FlushBatch();
     sDev.batchMode = mode;
   }
@@ -216,10 +230,10 @@ void AppendTriangles(const Vertex* v, uint32_t triangles, bool flipOdd)
   SDL_Vertex* start = out;
   const Cull cull = sDev.cull;
   const bool dark = sDev.lighting;  // lighting without lights leaves only the alpha
-  for (uint32_t i = 0; i < triangles; i++, v += 3)
-  {
+  for (uint32_t i = 0; i < triangles; i++, v += 3) {
     float x[3], y[3];
-    if (!ToScreen(t, v[0], &x[0], &y[0]) || !ToScreen(t, v[1], &x[1], &y[1]) || !ToScreen(t, v[2], &x[2], &y[2]))
+    if (!ToScreen(t, v[0], &x[0], &y[0]) || !ToScreen(t, v[1], &x[1], &y[1]) ||
+        !ToScreen(t, v[2], &x[2], &y[2]))
       continue;
     // On screen y grows downwards, so a positive cross product runs clockwise.
     float cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
@@ -227,8 +241,7 @@ void AppendTriangles(const Vertex* v, uint32_t triangles, bool flipOdd)
     if (cross == 0.0f) continue;
     if (cull == Cull::CW && cross > 0.0f) continue;
     if (cull == Cull::CCW && cross < 0.0f) continue;
-    for (int k = 0; k < 3; k++)
-    {
+    for (int k = 0; k < 3; k++) {
       out->position.x = x[k];
       out->position.y = y[k];
       ToSdlColour(dark ? (v[k].colour & 0xFF000000u) : v[k].colour, &out->color);
@@ -253,8 +266,7 @@ bool CreateDevice(SDL_Window* window, PresentParams* params)
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   static const char* const kDrivers[] = {"opengl", "opengles2"};
   SDL_Renderer* renderer = nullptr;
-  for (const char* driver : kDrivers)
-  {
+  for (const char* driver : kDrivers) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer) continue;
@@ -273,8 +285,7 @@ bool CreateDevice(SDL_Window* window, PresentParams* params)
   sDev.glFlush = (void (*)())SDL_GL_GetProcAddress("glFlush");
   ResolveSize(params);
   sDev.windowed = params->windowed;
-  if (!MakeBackBuffer((int)params->backBufferWidth, (int)params->backBufferHeight))
-  {
+  if (!MakeBackBuffer((int)params->backBufferWidth, (int)params->backBufferHeight)) {
     SDL_DestroyRenderer(renderer);
     sDev = Device{};
     return false;
@@ -309,11 +320,13 @@ bool GetCaps(Caps* caps)
 CoopLevel TestCooperativeLevel()
 {
   if (!sExists) return CoopLevel::InternalError;
-  switch (sDev.state)
-  {
-  case State::Ok: return CoopLevel::Ok;
-  case State::Lost: return CoopLevel::Lost;
-  case State::NotReset: return CoopLevel::NotReset;
+  switch (sDev.state) {
+    case State::Ok:
+      return CoopLevel::Ok;
+    case State::Lost:
+      return CoopLevel::Lost;
+    case State::NotReset:
+      return CoopLevel::NotReset;
   }
   return CoopLevel::InternalError;
 }
@@ -364,24 +377,20 @@ bool Present()
   if (!sExists) return false;
   if (sDev.state != State::Ok) return false;
   FlushBatch();
-  if (!sDev.screenshotPath.empty())
-  {
+  if (!sDev.screenshotPath.empty()) {
     std::vector<uint8_t> rgba;
     int w, h;
     if (ReadBackBuffer(&rgba, &w, &h)) WritePng(sDev.screenshotPath.c_str(), rgba.data(), w, h);
     sDev.screenshotPath.clear();
   }
-  if (sDev.toWindow)
-  {
+  if (sDev.toWindow) {
     SDL_SetRenderTarget(sDev.renderer, nullptr);
     SDL_SetRenderDrawColor(sDev.renderer, 0, 0, 0, 255);
     SDL_RenderClear(sDev.renderer);
     SDL_RenderCopy(sDev.renderer, sDev.backBuffer, nullptr, nullptr);
     SDL_RenderPresent(sDev.renderer);
     SDL_SetRenderTarget(sDev.renderer, sDev.backBuffer);
-  }
-  else
-  {
+  } else {
     // Nobody sees an offscreen window: hand the frame to GL without the copy and swap.
     SDL_RenderFlush(sDev.renderer);
     if (sDev.glFlush) sDev.glFlush();
@@ -396,11 +405,18 @@ int BackBufferHeight() { return sDev.bbH; }
 
 void SetTransform(Transform which, const Matrix& m)
 {
-  switch (which)
-  {
-  case Transform::Projection: sDev.proj = m; sDev.vpDirty = true; break;
-  case Transform::View: sDev.view = m; sDev.vpDirty = true; break;
-  case Transform::World: sDev.world = m; break;
+  switch (which) {
+    case Transform::Projection:
+      sDev.proj = m;
+      sDev.vpDirty = true;
+      break;
+    case Transform::View:
+      sDev.view = m;
+      sDev.vpDirty = true;
+      break;
+    case Transform::World:
+      sDev.world = m;
+      break;
   }
   sDev.wvpDirty = true;
 }
@@ -458,8 +474,7 @@ void SetBlendFactors(Blend src, Blend dst)
 VertexBuffer* CreateVertexBuffer(uint32_t bytes)
 {
   if (!sExists || bytes == 0) return nullptr;
-  if (sDev.failVertexBuffers > 0)
-  {
+  if (sDev.failVertexBuffers > 0) {
     sDev.failVertexBuffers--;
     return nullptr;
   }
@@ -477,8 +492,7 @@ uint32_t Release(VertexBuffer* vb)
 {
   if (!vb) return 0;
   uint32_t left = --vb->refs;
-  if (left == 0)
-  {
+  if (left == 0) {
     delete vb;
     if (sDev.pool > 0) sDev.pool--;
   }

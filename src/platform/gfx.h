@@ -23,7 +23,13 @@ struct Caps
   bool hardwareTransformAndLight = false;
 };
 
-enum class CoopLevel { Ok, Lost, NotReset, InternalError };
+enum class CoopLevel
+{
+  Ok,
+  Lost,
+  NotReset,
+  InternalError
+};
 
 // Row vectors: a point p maps to p * M.
 struct Matrix
@@ -35,9 +41,25 @@ struct Vec3
   float x, y, z;
 };
 
-enum class Transform { Projection, View, World };
-enum class Cull { None, CW, CCW };
-enum class Blend { Zero, One, SrcAlpha, InvSrcAlpha };
+enum class Transform
+{
+  Projection,
+  View,
+  World
+};
+enum class Cull
+{
+  None,
+  CW,
+  CCW
+};
+enum class Blend
+{
+  Zero,
+  One,
+  SrcAlpha,
+  InvSrcAlpha
+};
 
 struct Vertex
 {
@@ -99,9 +121,9 @@ const char* FontFile(const Font* font);  // the face file that was chosen
 int FontLineHeight(const Font* font);
 
 // Lost device: SDL's render-reset events (called by the os pump) and the harness.
-void NotifyRenderReset();  // SDL_RENDER_TARGETS_RESET or SDL_RENDER_DEVICE_RESET arrived
-void SimulateDeviceLost();   // cooperative level and present report lost
-void SimulateDeviceReady();  // a lost device then reports not-reset
+void NotifyRenderReset();               // SDL_RENDER_TARGETS_RESET or SDL_RENDER_DEVICE_RESET arrived
+void SimulateDeviceLost();              // cooperative level and present report lost
+void SimulateDeviceReady();             // a lost device then reports not-reset
 void FailNextVertexBuffers(int count);  // tests: the next count creations fail
 
 // Frames: the back buffer of the next present as PNG, and a read-back for tests.

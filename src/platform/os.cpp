@@ -76,9 +76,12 @@ SDL_Surface* MakeIconSurface()
     for (int x = 0; x < N; ++x) {
       uint32_t c = 0xFF0A0618;  // night blue
       const float dx = (x - 15.5f) / 15.5f, dy = (y - 15.5f) / 15.5f;
-      if (dx * dx + dy * dy > 1.0f) c = 0x00000000;
-      else if (y >= 22 && y <= 24) c = 0xFFCCFF00;                                   // hit line
-      else if (y >= 9 && y <= 17 && x >= 8 && x <= 23) c = 0xFF00C8FF - (uint32_t)(y - 9) * 0x00001100;  // note
+      if (dx * dx + dy * dy > 1.0f)
+        c = 0x00000000;
+      else if (y >= 22 && y <= 24)
+        c = 0xFFCCFF00;  // hit line
+      else if (y >= 9 && y <= 17 && x >= 8 && x <= 23)
+        c = 0xFF00C8FF - (uint32_t)(y - 9) * 0x00001100;  // note
       px[y * (icon->pitch / 4) + x] = c;
     }
   return icon;
@@ -291,25 +294,48 @@ uint8_t VirtualKeyFromSdl(int key)
   if (key >= SDLK_0 && key <= SDLK_9) return (uint8_t)('0' + (key - SDLK_0));
   if (key >= SDLK_F1 && key <= SDLK_F12) return (uint8_t)(112 + (key - SDLK_F1));
   switch (key) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
-    case SDLK_ESCAPE: return 27;
-    case SDLK_SPACE: return 32;
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
-    case SDLK_LEFT: return 37;
-    case SDLK_UP: return 38;
-    case SDLK_RIGHT: return 39;
-    case SDLK_DOWN: return 40;
-    case SDLK_PAGEUP: return 33;
-    case SDLK_PAGEDOWN: return 34;
-    case SDLK_HOME: return 36;
-    case SDLK_END: return 35;
-    case SDLK_INSERT: return 45;
-    case SDLK_DELETE: return 46;
-    case SDLK_LCTRL: case SDLK_RCTRL: return 17;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return 16;
-    case SDLK_LALT: case SDLK_RALT: return 18;
-    default: return 0;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return 13;
+    case SDLK_ESCAPE:
+      return 27;
+    case SDLK_SPACE:
+      return 32;
+    case SDLK_BACKSPACE:
+      return 8;
+    case SDLK_TAB:
+      return 9;
+    case SDLK_LEFT:
+      return 37;
+    case SDLK_UP:
+      return 38;
+    case SDLK_RIGHT:
+      return 39;
+    case SDLK_DOWN:
+      return 40;
+    case SDLK_PAGEUP:
+      return 33;
+    case SDLK_PAGEDOWN:
+      return 34;
+    case SDLK_HOME:
+      return 36;
+    case SDLK_END:
+      return 35;
+    case SDLK_INSERT:
+      return 45;
+    case SDLK_DELETE:
+      return 46;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return 17;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return 16;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return 18;
+    default:
+      return 0;
   }
 }
 
@@ -339,10 +365,17 @@ static void TranslateWindowEvent(const SDL_WindowEvent& e)
       GetClientSize(&w, &h);
       Send(MSG_SIZE, SIZE_RESTORED, MakeSizeParam(w, h));
       break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: Send(MSG_ACTIVATE, WA_ACTIVE, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: Send(MSG_ACTIVATE, WA_INACTIVE, 0); break;
-    case SDL_WINDOWEVENT_CLOSE: Send(MSG_CLOSE, 0, 0); break;
-    default: break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      Send(MSG_ACTIVATE, WA_ACTIVE, 0);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      Send(MSG_ACTIVATE, WA_INACTIVE, 0);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      Send(MSG_CLOSE, 0, 0);
+      break;
+    default:
+      break;
   }
 }
 
@@ -375,21 +408,36 @@ void PumpMessages()
     }
     if (s.config.headless || s.windowGone) continue;  // the script is the only input there
     switch (e.type) {
-      case SDL_QUIT: Send(MSG_CLOSE, 0, 0); break;
-      case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
+      case SDL_QUIT:
+        Send(MSG_CLOSE, 0, 0);
+        break;
+      case SDL_WINDOWEVENT:
+        TranslateWindowEvent(e.window);
+        break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP: TranslateKey(e.key); break;
-      case SDL_MOUSEMOTION: Send(MSG_MOUSEMOVE, 0, 0); break;
+      case SDL_KEYUP:
+        TranslateKey(e.key);
+        break;
+      case SDL_MOUSEMOTION:
+        Send(MSG_MOUSEMOVE, 0, 0);
+        break;
       case SDL_MOUSEBUTTONDOWN:
-        Send(e.button.button == SDL_BUTTON_LEFT ? MSG_LBUTTONDOWN
-             : e.button.button == SDL_BUTTON_RIGHT ? MSG_RBUTTONDOWN : MSG_MBUTTONDOWN, 0, 0);
+        Send(e.button.button == SDL_BUTTON_LEFT    ? MSG_LBUTTONDOWN
+             : e.button.button == SDL_BUTTON_RIGHT ? MSG_RBUTTONDOWN
+                                                   : MSG_MBUTTONDOWN,
+             0, 0);
         break;
       case SDL_MOUSEBUTTONUP:
-        Send(e.button.button == SDL_BUTTON_LEFT ? MSG_LBUTTONUP
-             : e.button.button == SDL_BUTTON_RIGHT ? MSG_RBUTTONUP : MSG_MBUTTONUP, 0, 0);
+        Send(e.button.button == SDL_BUTTON_LEFT    ? MSG_LBUTTONUP
+             : e.button.button == SDL_BUTTON_RIGHT ? MSG_RBUTTONUP
+                                                   : MSG_MBUTTONUP,
+             0, 0);
         break;
-      case SDL_MOUSEWHEEL: Send(MSG_MOUSEWHEEL, 0, 0); break;
-      default: break;
+      case SDL_MOUSEWHEEL:
+        Send(MSG_MOUSEWHEEL, 0, 0);
+        break;
+      default:
+        break;
     }
   }
   while (!s.queue.empty()) {
@@ -399,7 +447,10 @@ void PumpMessages()
   }
 }
 
-void PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam) { s.queue.push_back({message, wParam, lParam}); }
+void PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
+{
+  s.queue.push_back({message, wParam, lParam});
+}
 
 void HeadlessResize(int w, int h)
 {

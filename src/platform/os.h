@@ -37,17 +37,20 @@ constexpr uintptr_t SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
 constexpr uintptr_t WA_INACTIVE = 0, WA_ACTIVE = 1;
 
 // lParam of a size message: client width in the low 16 bits, height in the high 16 bits.
-inline intptr_t MakeSizeParam(int w, int h) { return (intptr_t)(((uint32_t)h << 16) | ((uint32_t)w & 0xFFFF)); }
+inline intptr_t MakeSizeParam(int w, int h)
+{
+  return (intptr_t)(((uint32_t)h << 16) | ((uint32_t)w & 0xFFFF));
+}
 
 using WindowProc = long (*)(unsigned message, uintptr_t wParam, intptr_t lParam);
 
 struct HostConfig
 {
   bool headless = false;
-  int clientW = 800, clientH = 600;    // windowed client size at start-up
-  int displayW = 0, displayH = 0;      // 0: the real display (headless: the client size)
-  bool mousePresent = true;            // headless only: false makes the mouse check fail
-  double frameTime = 1.0 / 60.0;       // headless: virtual seconds per pump
+  int clientW = 800, clientH = 600;  // windowed client size at start-up
+  int displayW = 0, displayH = 0;    // 0: the real display (headless: the client size)
+  bool mousePresent = true;          // headless only: false makes the mouse check fail
+  double frameTime = 1.0 / 60.0;     // headless: virtual seconds per pump
 };
 
 void Configure(const HostConfig& config);  // before the window is created

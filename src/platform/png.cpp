@@ -33,8 +33,7 @@ bool ReadPng(const char* path, std::vector<uint8_t>* rgba, int* w, int* h)
   if (!png_image_begin_read_from_file(&image, path)) return false;
   image.format = PNG_FORMAT_RGBA;
   rgba->resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr))
-  {
+  if (!png_image_finish_read(&image, nullptr, rgba->data(), 0, nullptr)) {
     png_image_free(&image);
     return false;
   }

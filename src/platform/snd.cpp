@@ -69,20 +69,20 @@ HostConfig sHost;
 WavWriter* sExitWriter = nullptr;  // finalised at exit if the game never released
 
 const char* const sResultTexts[] = {
-  "No errors.",
-  "An invalid sound or channel handle was used (null, released, stopped or finished).",
-  "An invalid parameter was passed.",
-  "The sound system has not been initialised.",
-  "The sound system is already initialised.",
-  "The sound file was not found or could not be opened.",
-  "The file is not a sound format that can be decoded.",
-  "Decoding the sound file failed part-way.",
-  "The sound file contains no samples.",
-  "Not enough memory for the sound.",
-  "Too many sounds are loaded at once.",
-  "The position lies beyond the end of the sound.",
-  "The mix output file could not be written.",
-  "The channel count is out of range.",
+    "No errors.",
+    "An invalid sound or channel handle was used (null, released, stopped or finished).",
+    "An invalid parameter was passed.",
+    "The sound system has not been initialised.",
+    "The sound system is already initialised.",
+    "The sound file was not found or could not be opened.",
+    "The file is not a sound format that can be decoded.",
+    "Decoding the sound file failed part-way.",
+    "The sound file contains no samples.",
+    "Not enough memory for the sound.",
+    "Too many sounds are loaded at once.",
+    "The position lies beyond the end of the sound.",
+    "The mix output file could not be written.",
+    "The channel count is out of range.",
 };
 constexpr int RESULT_DEFINED_NUM = (int)(sizeof sResultTexts / sizeof sResultTexts[0]);
 
@@ -409,7 +409,8 @@ int SystemCreateSound(System* s, const char* path, unsigned mode, SoundHandle* o
 
   // The same file, however it is spelt, shares one decoded copy while it is unchanged.
   char real[PATH_MAX];
-  struct stat st{};
+  struct stat st
+  {};
   if (!realpath(path, real) || stat(real, &st) != 0 || S_ISDIR(st.st_mode)) return ERR_FILE_NOT_FOUND;
   CacheEntry* entry = nullptr;
   for (CacheEntry& e : s->cache) {
@@ -521,10 +522,10 @@ int SoundRelease(System* s, SoundHandle sound)
   return RESULT_OK;
 }
 
-#define SND_CHANNEL_OP(s, ch, c)             \
-  if (!(s)) return ERR_INVALID_PARAM;        \
-  MixLock lock(s);                           \
-  ChannelSlot* c = FindChannel((s), (ch));   \
+#define SND_CHANNEL_OP(s, ch, c)           \
+  if (!(s)) return ERR_INVALID_PARAM;      \
+  MixLock lock(s);                         \
+  ChannelSlot* c = FindChannel((s), (ch)); \
   if (!c) return ERR_INVALID_HANDLE
 
 int ChannelSetVolume(System* s, ChannelHandle ch, float volume)
@@ -590,8 +591,7 @@ int ChannelSetPosition(System* s, ChannelHandle ch, unsigned ms)
   return RESULT_OK;
 }
 
-int ChannelGetSpectrum(System* s, ChannelHandle ch, float* values, int count, int channelOffset,
-                       int window)
+int ChannelGetSpectrum(System* s, ChannelHandle ch, float* values, int count, int channelOffset, int window)
 {
   if (!values || count < 1 || count > SPECTRUM_BANDS_MAX || channelOffset < 0 ||
       channelOffset >= OUTPUT_CHANNELS || (window != WINDOW_RECT && window != WINDOW_HAMMING))

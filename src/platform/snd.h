@@ -26,19 +26,19 @@ struct System;
 enum Result : int
 {
   RESULT_OK = 0,
-  ERR_INVALID_HANDLE = 1,    // null or stale sound or channel handle
-  ERR_INVALID_PARAM = 2,     // a null pointer, a bad count, window or mode
-  ERR_UNINITIALIZED = 3,     // the system exists but was not initialised
-  ERR_INITIALIZED = 4,       // init called twice
-  ERR_FILE_NOT_FOUND = 5,    // the file does not exist or cannot be opened
-  ERR_FORMAT = 6,            // the file is not a sound we can decode
-  ERR_FILE_READ = 7,         // decoding stopped part-way
-  ERR_FILE_EMPTY = 8,        // a sound file without any samples
-  ERR_MEMORY = 9,            // out of memory
-  ERR_TOO_MANY_SOUNDS = 10,  // every sound slot is taken
-  ERR_INVALID_POSITION = 11, // a position beyond the sound's end
-  ERR_OUTPUT_FILE = 12,      // the mix file could not be written
-  ERR_CHANNEL_COUNT = 13,    // init with a channel count out of range
+  ERR_INVALID_HANDLE = 1,     // null or stale sound or channel handle
+  ERR_INVALID_PARAM = 2,      // a null pointer, a bad count, window or mode
+  ERR_UNINITIALIZED = 3,      // the system exists but was not initialised
+  ERR_INITIALIZED = 4,        // init called twice
+  ERR_FILE_NOT_FOUND = 5,     // the file does not exist or cannot be opened
+  ERR_FORMAT = 6,             // the file is not a sound we can decode
+  ERR_FILE_READ = 7,          // decoding stopped part-way
+  ERR_FILE_EMPTY = 8,         // a sound file without any samples
+  ERR_MEMORY = 9,             // out of memory
+  ERR_TOO_MANY_SOUNDS = 10,   // every sound slot is taken
+  ERR_INVALID_POSITION = 11,  // a position beyond the sound's end
+  ERR_OUTPUT_FILE = 12,       // the mix file could not be written
+  ERR_CHANNEL_COUNT = 13,     // init with a channel count out of range
 };
 constexpr int RESULT_TEXT_NUM = 96;
 const char* ResultText(int code);  // "Unknown error." outside 0 .. 95

@@ -44,7 +44,7 @@ void Resample(const float* in, uint32_t inFrames, int channels, int inRate, int 
   // Output frame j sits at input time j * step / phases (the rates in lowest terms), so the
   // fractional part takes only `phases` values and one filter per phase is precomputed.
   long g = std::gcd((long)inRate, (long)outRate);
-  long step = inRate / g;    // input advance per output frame, in 1/phases units
+  long step = inRate / g;  // input advance per output frame, in 1/phases units
   long phases = outRate / g;
   long scale = 1;
   if (phases > PHASES_MAX) {  // odd rates: quantise the phase finely instead
@@ -138,7 +138,8 @@ int DecodeFile(const char* path, int outRate, DecodedSound* out)
   const int keep = fileChannels >= 2 ? 2 : 1;
   std::vector<float> samples;
   std::vector<float> chunk((size_t)4096 * fileChannels);
-  if (info.frames > 0 && info.frames < (sf_count_t)1 << 31) samples.reserve((size_t)(info.frames + 4096) * keep);
+  if (info.frames > 0 && info.frames < (sf_count_t)1 << 31)
+    samples.reserve((size_t)(info.frames + 4096) * keep);
   size_t have = 0;  // samples kept so far
   for (;;) {
     samples.resize(have + (size_t)4096 * keep);
@@ -147,7 +148,8 @@ int DecodeFile(const char* path, int outRate, DecodedSound* out)
     if (got <= 0) break;
     if (fileChannels != keep)
       for (sf_count_t f = 0; f < got; ++f)
-        for (int c = 0; c < keep; ++c) samples[have + (size_t)f * keep + c] = chunk[(size_t)f * fileChannels + c];
+        for (int c = 0; c < keep; ++c)
+          samples[have + (size_t)f * keep + c] = chunk[(size_t)f * fileChannels + c];
     have += (size_t)got * keep;
   }
   samples.resize(have);

@@ -10,7 +10,8 @@ bool AutoplayWantsLane(const PlayState* play, int lane)
   const int laneX = (int)play->level->laneX[lane];
   const GameObjectInstance* lowest = nullptr;
   for (const GameObjectInstance& inst : play->pool)
-    if (PlayIsNote(&inst) && (int)inst.pos.x == laneX && (!lowest || inst.pos.y < lowest->pos.y)) lowest = &inst;
+    if (PlayIsNote(&inst) && (int)inst.pos.x == laneX && (!lowest || inst.pos.y < lowest->pos.y))
+      lowest = &inst;
   if (!lowest) return false;
   // A note moves by the velocity of the frame before, so its next position is known.
   const float y = lowest->pos.y + lowest->vel.y;

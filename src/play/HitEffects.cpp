@@ -32,17 +32,17 @@ void EmitLaneSparks(GameObjectInstance* note, GameObjectInstance* beam, EmitterP
     const float s1 = VXRandFloat(), s2 = VXRandFloat(), s3 = VXRandFloat(), s4 = VXRandFloat();
     const float c = VXCos(a), s = VXSin(a);
     const float spread = s1 * (float)gCombo + 10.0f;  // a longer combo spreads the ring faster
-    EmitterCreate(pool, (float)((s4 + 0.1) * a), 0.5f, (float)(s3 + 0.1), originX, originY, -c * 2.0f * s2, -s * 2.0f * s2,
-                  c * spread, s * spread, &o[first], 5, &o[first], &o[first + 1], &o[first + 2],
-                  &o[first + 3], &o[first + 4]);
+    EmitterCreate(pool, (float)((s4 + 0.1) * a), 0.5f, (float)(s3 + 0.1), originX, originY, -c * 2.0f * s2,
+                  -s * 2.0f * s2, c * spread, s * spread, &o[first], 5, &o[first], &o[first + 1],
+                  &o[first + 2], &o[first + 3], &o[first + 4]);
   }
 
   // The fountain steps 10 units per hit: two sweeps straight up, then two tilted.
   gSweepStep += (gSweepState == 0 || gSweepState == 2) ? 1 : -1;
   const float x = (float)((gSweepStep % 20) - 10) * 10.0f;
   const float dir = gSweepState == 2 ? 1.9707963f : gSweepState == 3 ? 1.1707964f : 1.5707964f;
-  EmitterCreate(pool, dir, (float)(VXRandFloat() + 0.1), 1.0f, x, -45.0f, 0.0f, 0.0f, 0.0f, 25.0f, &o[first], 5,
-                &o[first], &o[first + 1], &o[first + 2], &o[first + 3], &o[first + 4]);
+  EmitterCreate(pool, dir, (float)(VXRandFloat() + 0.1), 1.0f, x, -45.0f, 0.0f, 0.0f, 0.0f, 25.0f, &o[first],
+                5, &o[first], &o[first + 1], &o[first + 2], &o[first + 3], &o[first + 4]);
   if (gSweepStep > 20 && gSweepState == 0)
     gSweepState = 1;
   else if (gSweepStep > 20 && gSweepState == 2)

@@ -51,25 +51,26 @@ void UpdatePauseMenu(GameObjectInstance* cursor, GameObjectInstance* panel)
 
   if (gPaused && VXInputCheckTriggered(VK_RETURN)) {
     switch (gPauseMenuItem) {
-    case ITEM_RESUME:
-      gResuming = true;
-      cursor->pos.x = panel->pos.x = PARKED_X;
-      gControlsShown = false;
-      return;
-    case ITEM_RESTART:
-      gGameStateNext = STATE_RESTART;
-      gPauseMenuItem = 0;
-      return;
-    case ITEM_HOW_TO_PLAY:
-      cursor->pos.x = -500.0f;
-      gControlsShown = true;
-      gPauseMenuItem = 0;  // so that Enter on the controls page resumes
-      return;
-    case ITEM_LEVEL_SELECT:
-      gGameStateNext = STATE_LEVEL_SELECT;
-      gPauseMenuItem = 0;
-      return;
-    default: break;
+      case ITEM_RESUME:
+        gResuming = true;
+        cursor->pos.x = panel->pos.x = PARKED_X;
+        gControlsShown = false;
+        return;
+      case ITEM_RESTART:
+        gGameStateNext = STATE_RESTART;
+        gPauseMenuItem = 0;
+        return;
+      case ITEM_HOW_TO_PLAY:
+        cursor->pos.x = -500.0f;
+        gControlsShown = true;
+        gPauseMenuItem = 0;  // so that Enter on the controls page resumes
+        return;
+      case ITEM_LEVEL_SELECT:
+        gGameStateNext = STATE_LEVEL_SELECT;
+        gPauseMenuItem = 0;
+        return;
+      default:
+        break;
     }
   }
   if (gPaused) {

@@ -77,11 +77,18 @@ void DrawJudgementText(const PlayFonts* fonts)
 {
   const int y = PlayWholeTextY(30);
   switch (gLastJudgement) {
-  case 1: VXGfxPrint(PlayWholeTextX(40), y, 0xFF0099FF, "Good", fonts->judgement); break;
-  case 2:
-  case 3: VXGfxPrint(PlayWholeTextX(38), y, LIME, " Perfect", fonts->judgement); break;
-  case 4: VXGfxPrint(PlayWholeTextX(40), y, 0xFFFF0000, "Miss", fonts->judgement); break;
-  default: break;
+    case 1:
+      VXGfxPrint(PlayWholeTextX(40), y, 0xFF0099FF, "Good", fonts->judgement);
+      break;
+    case 2:
+    case 3:
+      VXGfxPrint(PlayWholeTextX(38), y, LIME, " Perfect", fonts->judgement);
+      break;
+    case 4:
+      VXGfxPrint(PlayWholeTextX(40), y, 0xFFFF0000, "Miss", fonts->judgement);
+      break;
+    default:
+      break;
   }
 }
 

@@ -97,7 +97,8 @@ static GameObjectInstance* CreatePauseObject(PlayState* play, int type, float y)
 
 void CreateLaneMarkers(PlayState* play)
 {
-  for (int i = 0; i < play->level->laneCount; ++i) PlayCreate(play, TYPE_LANE_MARKER, play->level->laneX[i], -49.0f);
+  for (int i = 0; i < play->level->laneCount; ++i)
+    PlayCreate(play, TYPE_LANE_MARKER, play->level->laneX[i], -49.0f);
 }
 
 void CreateGuidelines(PlayState* play)
@@ -116,7 +117,8 @@ static void CreateDecorations(PlayState* play)
 static void CreateLanes(PlayState* play)
 {
   const PlayLevel* level = play->level;
-  for (int i = 0; i < level->laneCount; ++i) play->beams[i] = PlayCreate(play, TYPE_LANE_BEAM, level->laneX[i], PARKED_Y);
+  for (int i = 0; i < level->laneCount; ++i)
+    play->beams[i] = PlayCreate(play, TYPE_LANE_BEAM, level->laneX[i], PARKED_Y);
   CreateLaneMarkers(play);
 }
 
@@ -352,15 +354,22 @@ static bool ReadPlay(double* out, double value)
 VX_DEBUG_REGISTER
 {
   VXDebugRegisterVar("gLoseTimer", &gLoseTimer);
-  VXDebugRegisterGetter("play.health", [](double* out) { return gPlayCurrent && ReadPlay(out, gPlayCurrent->health); });
-  VXDebugRegisterGetter("play.nextNote", [](double* out) { return gPlayCurrent && ReadPlay(out, gPlayCurrent->nextNote); });
-  VXDebugRegisterGetter("play.readyClock", [](double* out) { return gPlayCurrent && ReadPlay(out, gPlayCurrent->readyClock); });
-  VXDebugRegisterGetter("play.songClock", [](double* out) { return gPlayCurrent && ReadPlay(out, gPlayCurrent->songClock); });
-  VXDebugRegisterGetter("play.endTimer", [](double* out) { return gPlayCurrent && ReadPlay(out, gPlayCurrent->endTimer); });
-  VXDebugRegisterGetter("play.notesOnScreen",
-                        [](double* out) { return gPlayCurrent && ReadPlay(out, PlayNotesOnScreen(gPlayCurrent)); });
-  VXDebugRegisterGetter("play.noteCount",
-                        [](double* out) { return gPlayCurrent && ReadPlay(out, (double)(gPlayCurrent->chart.size() / 2)); });
+  VXDebugRegisterGetter("play.health",
+                        [](double* out) { return gPlayCurrent && ReadPlay(out, gPlayCurrent->health); });
+  VXDebugRegisterGetter("play.nextNote",
+                        [](double* out) { return gPlayCurrent && ReadPlay(out, gPlayCurrent->nextNote); });
+  VXDebugRegisterGetter("play.readyClock",
+                        [](double* out) { return gPlayCurrent && ReadPlay(out, gPlayCurrent->readyClock); });
+  VXDebugRegisterGetter("play.songClock",
+                        [](double* out) { return gPlayCurrent && ReadPlay(out, gPlayCurrent->songClock); });
+  VXDebugRegisterGetter("play.endTimer",
+                        [](double* out) { return gPlayCurrent && ReadPlay(out, gPlayCurrent->endTimer); });
+  VXDebugRegisterGetter("play.notesOnScreen", [](double* out) {
+    return gPlayCurrent && ReadPlay(out, PlayNotesOnScreen(gPlayCurrent));
+  });
+  VXDebugRegisterGetter("play.noteCount", [](double* out) {
+    return gPlayCurrent && ReadPlay(out, (double)(gPlayCurrent->chart.size() / 2));
+  });
   // Bit k set while lane key k (A S D J K L) counts as held.
   VXDebugRegisterGetter("play.keysHeld", [](double* out) {
     int bits = 0;
@@ -368,5 +377,7 @@ VX_DEBUG_REGISTER
     *out = bits;
     return true;
   });
-  VXDebugRegisterGetter("play.coverX", [](double* out) { return gPlayCurrent && gPlayCurrent->cover && ReadPlay(out, gPlayCurrent->cover->pos.x); });
+  VXDebugRegisterGetter("play.coverX", [](double* out) {
+    return gPlayCurrent && gPlayCurrent->cover && ReadPlay(out, gPlayCurrent->cover->pos.x);
+  });
 }

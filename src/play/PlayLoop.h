@@ -36,7 +36,7 @@ struct PlayLevel
   int laneCount;
   int keys[PLAY_LANE_NUM_MAX];  // key index per lane, left to right (0 = A ... 5 = L)
   float laneX[PLAY_LANE_NUM_MAX];
-  float noteXBase;   // note x = 15 n + noteXBase, plus noteXGap when n > 3
+  float noteXBase;  // note x = 15 n + noteXBase, plus noteXGap when n > 3
   float noteXGap;
   int guidelineCount;
   float guidelineX[PLAY_GUIDELINE_NUM_MAX];
@@ -47,7 +47,7 @@ struct PlayLevel
   int keyMarkerType;
   float coverStartX;
   float letterX[PLAY_LANE_NUM_MAX];  // text units, at y 53.5
-  uint8_t* playedFlag;  // the level flag its Init sets (null: none)
+  uint8_t* playedFlag;               // the level flag its Init sets (null: none)
   PlayFieldOrder order;
 };
 

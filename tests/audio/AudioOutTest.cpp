@@ -47,7 +47,8 @@ std::string CheckMix(const std::vector<int16_t>& mix, const std::vector<int16_t>
     for (int c = 0; c < 2; ++c)
       if (mix[2 * j + c] != Scaled(src[2 * i + c], volume))
         return "frame " + std::to_string(i) + " side " + std::to_string(c) + ": " +
-               std::to_string(mix[2 * j + c]) + " instead of " + std::to_string(Scaled(src[2 * i + c], volume));
+               std::to_string(mix[2 * j + c]) + " instead of " +
+               std::to_string(Scaled(src[2 * i + c], volume));
     ++i;
     ++j;
   }
@@ -118,8 +119,8 @@ TEST(AudioOut, TheHarnessWritesTheMixOfAScriptedSound)
       << "channels\n";
   }
   // Leak checks stay with the harness's own tests; this one is about the sound.
-  std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + TEMBRAL_HARNESS + " --audio-out " + out + " " + script + " > " +
-                    dir.File("stdout.txt") + " 2>&1";
+  std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + TEMBRAL_HARNESS + " --audio-out " + out +
+                    " " + script + " > " + dir.File("stdout.txt") + " 2>&1";
   int status = std::system(cmd.c_str());
   std::ifstream log(dir.File("stdout.txt"));
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());

@@ -6,7 +6,13 @@
 
 namespace {
 
-enum Keys { NONE = 0, LEFT = 1, RIGHT = 2, BOTH = 3 };
+enum Keys
+{
+  NONE = 0,
+  LEFT = 1,
+  RIGHT = 2,
+  BOTH = 3
+};
 
 void PressThisFrame(int keys)
 {
@@ -27,8 +33,7 @@ struct VolumeCase
 void PrintTo(const VolumeCase& c, std::ostream* out) { *out << "level " << c.level << " keys " << c.keys; }
 
 class SettingsVolume : public ::testing::TestWithParam<VolumeCase>
-{
-};
+{};
 
 TEST_P(SettingsVolume, Adjusts)
 {
@@ -42,17 +47,13 @@ TEST_P(SettingsVolume, Adjusts)
   VXInputReset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SettingsVolume,
-                         ::testing::Values(VolumeCase{10, true, RIGHT, 10, true},
-                                           VolumeCase{5, true, RIGHT, 6, true},
-                                           VolumeCase{5, true, LEFT, 4, true},
-                                           VolumeCase{1, true, LEFT, 0, false},
-                                           VolumeCase{0, false, LEFT, 0, false},
-                                           VolumeCase{0, false, RIGHT, 1, true},
-                                           VolumeCase{10, true, BOTH, 9, true},
-                                           VolumeCase{5, true, BOTH, 5, true},
-                                           VolumeCase{0, false, BOTH, 0, false},
-                                           VolumeCase{4, false, NONE, 4, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SettingsVolume,
+    ::testing::Values(VolumeCase{10, true, RIGHT, 10, true}, VolumeCase{5, true, RIGHT, 6, true},
+                      VolumeCase{5, true, LEFT, 4, true}, VolumeCase{1, true, LEFT, 0, false},
+                      VolumeCase{0, false, LEFT, 0, false}, VolumeCase{0, false, RIGHT, 1, true},
+                      VolumeCase{10, true, BOTH, 9, true}, VolumeCase{5, true, BOTH, 5, true},
+                      VolumeCase{0, false, BOTH, 0, false}, VolumeCase{4, false, NONE, 4, true}));
 
 struct FlagCase
 {
@@ -61,11 +62,13 @@ struct FlagCase
   bool after;
 };
 
-void PrintTo(const FlagCase& c, std::ostream* out) { *out << (c.before ? "on" : "off") << " keys " << c.keys; }
+void PrintTo(const FlagCase& c, std::ostream* out)
+{
+  *out << (c.before ? "on" : "off") << " keys " << c.keys;
+}
 
 class SettingsGuideline : public ::testing::TestWithParam<FlagCase>
-{
-};
+{};
 
 TEST_P(SettingsGuideline, Adjusts)
 {
@@ -82,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SettingsGuideline,
                                            FlagCase{false, NONE, false}));
 
 class SettingsFullScreen : public ::testing::TestWithParam<FlagCase>
-{
-};
+{};
 
 TEST_P(SettingsFullScreen, AdjustsAndReturnsTheChoice)
 {

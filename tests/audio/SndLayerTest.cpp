@@ -17,7 +17,7 @@ namespace {
 
 class SndLayer : public ::testing::Test
 {
- protected:
+protected:
   void SetUp() override
   {
     snd::ConfigureHost(true, nullptr);
@@ -218,8 +218,7 @@ struct VolumeCase
 void PrintTo(const VolumeCase& c, std::ostream* out) { *out << "set " << c.set; }
 
 class SndVolume : public SndLayer, public ::testing::WithParamInterface<VolumeCase>
-{
-};
+{};
 
 TEST_P(SndVolume, IsClampedToZeroToOne)
 {
@@ -354,8 +353,9 @@ TEST(SndResample, KeepsASineAndTheLength)
 TEST_F(SndLayer, Mp3FilesDecode)
 {
   std::string path = dir.File("tone.mp3");
-  if (!WriteSound(path, 48000, 2, 48000, [](int i, int) { return Sine(1125, 48000, i, 0.5); },
-                  SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III))
+  if (!WriteSound(
+          path, 48000, 2, 48000, [](int i, int) { return Sine(1125, 48000, i, 0.5); },
+          SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III))
     GTEST_SKIP() << "this libsndfile cannot write MP3";
   snd::SoundHandle s = Load(path);
   unsigned ms = 0;
@@ -381,8 +381,7 @@ struct SpectrumCase
 void PrintTo(const SpectrumCase& c, std::ostream* out) { *out << c.bands << " bands, " << c.hz << " Hz"; }
 
 class SndSpectrum : public SndLayer, public ::testing::WithParamInterface<SpectrumCase>
-{
-};
+{};
 
 TEST_P(SndSpectrum, AFullScaleSineLandsInItsBand)
 {
@@ -409,12 +408,11 @@ TEST_P(SndSpectrum, AFullScaleSineLandsInItsBand)
 }
 
 // Bands are 24000 / N Hz wide: 1 kHz falls between bands (some scalloping), 1125 Hz on one.
-INSTANTIATE_TEST_SUITE_P(
-    Windows, SndSpectrum,
-    ::testing::Values(SpectrumCase{64, snd::WINDOW_HAMMING, 1000, 3, 0.85f, 2},
-                      SpectrumCase{1024, snd::WINDOW_RECT, 1000, 43, 0.78f, 20},
-                      SpectrumCase{64, snd::WINDOW_HAMMING, 1125, 3, 0.98f, 1},
-                      SpectrumCase{1024, snd::WINDOW_RECT, 1125, 48, 0.98f, 0}));
+INSTANTIATE_TEST_SUITE_P(Windows, SndSpectrum,
+                         ::testing::Values(SpectrumCase{64, snd::WINDOW_HAMMING, 1000, 3, 0.85f, 2},
+                                           SpectrumCase{1024, snd::WINDOW_RECT, 1000, 43, 0.78f, 20},
+                                           SpectrumCase{64, snd::WINDOW_HAMMING, 1125, 3, 0.98f, 1},
+                                           SpectrumCase{1024, snd::WINDOW_RECT, 1125, 48, 0.98f, 0}));
 
 TEST_F(SndLayer, SpectrumOfSilenceIsZeroAndBadRequestsAreRefused)
 {

@@ -14,7 +14,7 @@ namespace {
 
 class SoundWrapper : public ::testing::Test
 {
- protected:
+protected:
   void SetUp() override
   {
     snd::ConfigureHost(true, nullptr);
@@ -119,7 +119,8 @@ TEST(SoundErrorTexts, OurOwnTextsForZeroToNinetyFiveAndUnknownOutside)
     EXPECT_STRNE(SoundErrorText(code), "Unknown error.") << code;
   }
   EXPECT_STRNE(SoundErrorText(1), SoundErrorText(5));
-  for (int code : {96, 97, 1000, -1, -2147483647 - 1}) EXPECT_STREQ(SoundErrorText(code), "Unknown error.") << code;
+  for (int code : {96, 97, 1000, -1, -2147483647 - 1})
+    EXPECT_STREQ(SoundErrorText(code), "Unknown error.") << code;
 }
 
 }  // namespace

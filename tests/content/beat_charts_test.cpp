@@ -44,15 +44,15 @@ struct LevelChart
 {
   const char* file;
   int firstLane, lastLane;
-  float songSeconds;    // length of the song file
-  float minGap;         // least time between any two notes (0 = chords allowed)
+  float songSeconds;  // length of the song file
+  float minGap;       // least time between any two notes (0 = chords allowed)
   bool hasChords;
 };
 
 const LevelChart LEVELS[] = {
-  {"formybaby_beats.txt", 1, 3, 152.0f, 0.60f, false},  // one note per beat at most (97 BPM)
-  {"aprilsdance_beats.txt", 2, 5, 160.0f, 0.0f, false},
-  {"05 - Sonata for Strings in G Major_beats.txt", 1, 6, 135.0f, 0.0f, true},
+    {"formybaby_beats.txt", 1, 3, 152.0f, 0.60f, false},  // one note per beat at most (97 BPM)
+    {"aprilsdance_beats.txt", 2, 5, 160.0f, 0.0f, false},
+    {"05 - Sonata for Strings in G Major_beats.txt", 1, 6, 135.0f, 0.0f, true},
 };
 
 // The checks every chart shares: whole lanes inside the level's keys, ascending times,
@@ -66,11 +66,13 @@ void ExpectPlayable(const std::vector<Note>& notes, int firstLane, int lastLane,
     EXPECT_GE(n.lane, firstLane) << file << " note " << i;
     EXPECT_LE(n.lane, lastLane) << file << " note " << i;
     EXPECT_GT(n.time, 0.0f) << file << " note " << i;
-    if (i > 0) { EXPECT_GE(n.time, notes[i - 1].time) << file << " note " << i; }
+    if (i > 0) {
+      EXPECT_GE(n.time, notes[i - 1].time) << file << " note " << i;
+    }
     const int lane = (int)n.lane;
     if (lastInLane.count(lane)) {
       EXPECT_GE(n.time - lastInLane[lane], SAME_LANE_GAP - 1e-4f)
-        << file << " lane " << lane << " at " << n.time;
+          << file << " lane " << lane << " at " << n.time;
     }
     lastInLane[lane] = n.time;
   }
@@ -111,14 +113,18 @@ TEST(BeatCharts, LevelChartsFollowTheirLevelsRules)
     // every key of the level is used
     for (int lane = c.firstLane; lane <= c.lastLane; ++lane)
       EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const Note& n) { return n.lane == lane; }))
-        << c.file << " never uses lane " << lane;
+          << c.file << " never uses lane " << lane;
 
     size_t chords = 0;
     for (size_t i = 1; i < notes.size(); ++i) {
       const float gap = notes[i].time - notes[i - 1].time;
       if (gap == 0.0f) ++chords;
-      if (c.minGap > 0) { EXPECT_GE(gap, c.minGap) << c.file << " at " << notes[i].time; }
-      if (i > 1) { EXPECT_GT(notes[i].time, notes[i - 2].time) << c.file << ": three notes at once"; }
+      if (c.minGap > 0) {
+        EXPECT_GE(gap, c.minGap) << c.file << " at " << notes[i].time;
+      }
+      if (i > 1) {
+        EXPECT_GT(notes[i].time, notes[i - 2].time) << c.file << ": three notes at once";
+      }
     }
     EXPECT_EQ(chords > 0, c.hasChords) << c.file << " has " << chords << " chords";
 
@@ -162,7 +168,9 @@ TEST(BeatCharts, TutorialGuidesEachKeyInsideItsPressWindowThenPractices)
     EXPECT_GT(notes[i].time + 2.0f, 16.0f) << "practice note " << i;
     EXPECT_GE(onset, 0.5f) << "practice note " << i << " before the song (or its score reset)";
     EXPECT_LT(onset, INTRO_SECONDS - 2.0f) << "practice note " << i;
-    if (i > 6) { EXPECT_GT(notes[i].time, notes[i - 1].time) << "practice has no chords"; }
+    if (i > 6) {
+      EXPECT_GT(notes[i].time, notes[i - 1].time) << "practice has no chords";
+    }
   }
 }
 

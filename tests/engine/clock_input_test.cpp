@@ -23,9 +23,9 @@ TEST_F(Clock, FirstFrameOfTheGameSeesZeroAndEveryStateStartsAtOneSixtieth)
   config.frameTime = 0.01;
   EXPECT_EQ(Run(STATE_SPLASH, config), 0);
   ASSERT_EQ(frameTimes.size(), 2u);
-  EXPECT_EQ(frameTimes[0], 0.0f);                  // nothing has been measured yet
-  EXPECT_FLOAT_EQ(frameTimes[1], 0.01f);           // the old state's last value
-  EXPECT_DOUBLE_EQ(engineTimes[0], 1.0 / 60.0);    // the reset value
+  EXPECT_EQ(frameTimes[0], 0.0f);                // nothing has been measured yet
+  EXPECT_FLOAT_EQ(frameTimes[1], 0.01f);         // the old state's last value
+  EXPECT_DOUBLE_EQ(engineTimes[0], 1.0 / 60.0);  // the reset value
   EXPECT_DOUBLE_EQ(engineTimes[1], 1.0 / 60.0);
 }
 
@@ -41,12 +41,13 @@ TEST_F(Clock, PublishesTheIntervalBetweenFrameStartsIncludingAStateChange)
     }
   };
   const GameStateCallbacks recorder = GameStateRegistered(STATE_CREDITS);
-  GameStateRegister(STATE_CREDITS, {[] { os::Sleep(500); }, recorder.init, recorder.update, nullptr, nullptr, nullptr});
+  GameStateRegister(STATE_CREDITS,
+                    {[] { os::Sleep(500); }, recorder.init, recorder.update, nullptr, nullptr, nullptr});
   os::HostConfig config = Headless();
   config.frameTime = 0.01;
   EXPECT_EQ(Run(STATE_SPLASH, config), 0);
   ASSERT_EQ(creditsTimes.size(), 4u);
-  EXPECT_FLOAT_EQ(creditsTimes[0], 0.01f);  // still the splash screen's last frame
+  EXPECT_FLOAT_EQ(creditsTimes[0], 0.01f);   // still the splash screen's last frame
   EXPECT_NEAR(creditsTimes[1], 0.51, 1e-6);  // the change and its half second
   EXPECT_FLOAT_EQ(creditsTimes[2], 0.01f);
   EXPECT_FLOAT_EQ(creditsTimes[3], 0.01f);
@@ -114,15 +115,19 @@ TEST_F(Input, HeldKeyTriggersOnceAndReleasesOnce)
 {
   std::vector<KeySeen> seen;
   onUpdate = [&](int, int frame) {
-    if (frame >= 2) seen.push_back({VXInputCheckCurr('S'), VXInputCheckTriggered('S'), VXInputCheckReleased('S')});
+    if (frame >= 2)
+      seen.push_back({VXInputCheckCurr('S'), VXInputCheckTriggered('S'), VXInputCheckReleased('S')});
     if (frame == 1) os::PostMessage(os::MSG_KEYDOWN, 'S', 0);
     if (frame == 2 || frame == 3) os::PostMessage(os::MSG_KEYDOWN, 'S', 0);  // auto-repeat
     if (frame == 4) os::PostMessage(os::MSG_KEYUP, 'S', 0);
     if (frame == 6) gGameStateNext = STATE_QUIT;
   };
   EXPECT_EQ(Run(STATE_LEVEL1), 0);
-  const std::vector<KeySeen> expected = {
-    {true, true, false}, {true, false, false}, {true, false, false}, {false, false, true}, {false, false, false}};
+  const std::vector<KeySeen> expected = {{true, true, false},
+                                         {true, false, false},
+                                         {true, false, false},
+                                         {false, false, true},
+                                         {false, false, false}};
   EXPECT_EQ(seen, expected);
 }
 

@@ -57,8 +57,14 @@ GraphicsDevice::Rgb GraphicsDevice::Pixel(int x, int y)
   return {p[0], p[1], p[2]};
 }
 
-int GraphicsDevice::ScreenX(float x) { return (int)((x - gVXWorldMinX) / (gVXWorldMaxX - gVXWorldMinX) * sClientW); }
-int GraphicsDevice::ScreenY(float y) { return (int)((gVXWorldMaxY - y) / (gVXWorldMaxY - gVXWorldMinY) * sClientH); }
+int GraphicsDevice::ScreenX(float x)
+{
+  return (int)((x - gVXWorldMinX) / (gVXWorldMaxX - gVXWorldMinX) * sClientW);
+}
+int GraphicsDevice::ScreenY(float y)
+{
+  return (int)((gVXWorldMaxY - y) / (gVXWorldMaxY - gVXWorldMinY) * sClientH);
+}
 
 std::ostream& operator<<(std::ostream& out, const GraphicsDevice::Rgb& c)
 {

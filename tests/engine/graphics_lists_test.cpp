@@ -40,7 +40,8 @@ void Identity()
 TEST_F(GraphicsDevice, ListOf8192TrianglesIsAcceptedAndDrawn)
 {
   VXGfxTriStart();
-  for (uint32_t i = 0; i < VX_GFX_TRI_NUM_MAX; i++) VXGfxTriAdd(-10, -10, GREEN, 10, -10, GREEN, 0, 10, GREEN);
+  for (uint32_t i = 0; i < VX_GFX_TRI_NUM_MAX; i++)
+    VXGfxTriAdd(-10, -10, GREEN, 10, -10, GREEN, 0, 10, GREEN);
   VXGfxVtxList* list = VXGfxTriEnd();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(VXGfxVtxListCount(list), 8192u * 3);
@@ -59,7 +60,8 @@ struct FatalCase
   const char* report;
 };
 
-class GraphicsFatal : public ::testing::TestWithParam<FatalCase> {};
+class GraphicsFatal : public ::testing::TestWithParam<FatalCase>
+{};
 
 TEST_P(GraphicsFatal, PrintsTheReportAndExits1)
 {
@@ -68,42 +70,49 @@ TEST_P(GraphicsFatal, PrintsTheReportAndExits1)
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
-    {
-      dup2(2, 1);
-      c.run();
-    },
-    ::testing::ExitedWithCode(1), c.report);
+      {
+        dup2(2, 1);
+        c.run();
+      },
+      ::testing::ExitedWithCode(1), c.report);
   GTEST_FLAG_SET(death_test_style, style);
 }
 
 #define HEAD(kind, cond, func) kind ": " cond "\nLine: [0-9]+\nFunc: " func "\nFile: src\\\\VXGraphics\n"
 
 INSTANTIATE_TEST_SUITE_P(
-  Reports, GraphicsFatal,
-  ::testing::Values(
-    FatalCase{"Triangle8193",
-              [] {
-                VXGfxTriStart();
-                for (uint32_t i = 0; i <= VX_GFX_TRI_NUM_MAX; i++) VXGfxTriAdd(0, 0, 0, 1, 0, 0, 0, 1, 0);
-              },
-              HEAD("VX_ASSERT_MESG", "sTriNum < VX_GFX_TRI_NUM_MAX", "VXGfxTriAdd") "Mesg: triangle list overflow!!\n$"},
-    FatalCase{"TriStartTwice",
-              [] {
-                VXGfxTriStart();
-                VXGfxTriStart();
-              },
-              HEAD("VX_ASSERT_MESG", "sTriFlag == false", "VXGfxTriStart") "Mesg: triangle list was started already!!\n$"},
-    FatalCase{"TriAddWithoutStart", [] { VXGfxTriAdd(0, 0, 0, 1, 0, 0, 0, 1, 0); },
-              HEAD("VX_ASSERT_MESG", "sTriFlag", "VXGfxTriAdd") "Mesg: triangle list is NOT started yet!!\n$"},
-    FatalCase{"BlendMode3", [] { VXGfxSetBlendMode(3); },
-              "VX_ASSERT_PARM: \\(VX_GFX_BM_NONE <= blendMode\\) && \\(blendMode < VX_GFX_BM_NUM\\)\nLine: [0-9]+\n"
-              "Func: VXGfxSetBlendMode\nFile: src\\\\VXGraphics\n$"},
-    FatalCase{"BlendModeMinus1", [] { VXGfxSetBlendMode(-1); },
-              "VX_ASSERT_PARM: \\(VX_GFX_BM_NONE <= blendMode\\) && \\(blendMode < VX_GFX_BM_NUM\\)\nLine: [0-9]+\n"
-              "Func: VXGfxSetBlendMode\nFile: src\\\\VXGraphics\n$"},
-    FatalCase{"DrawNull", [] { VXGfxDraw(nullptr); }, HEAD("VX_ASSERT_PARM", "pVtxList", "VXGfxDraw") "$"},
-    FatalCase{"TriFreeNull", [] { VXGfxTriFree(nullptr); }, HEAD("VX_ASSERT_PARM", "pTriList", "VXGfxTriFree") "$"}),
-  [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
+    Reports, GraphicsFatal,
+    ::testing::Values(FatalCase{"Triangle8193",
+                                [] {
+                                  VXGfxTriStart();
+                                  for (uint32_t i = 0; i <= VX_GFX_TRI_NUM_MAX; i++)
+                                    VXGfxTriAdd(0, 0, 0, 1, 0, 0, 0, 1, 0);
+                                },
+                                HEAD("VX_ASSERT_MESG", "sTriNum < VX_GFX_TRI_NUM_MAX",
+                                     "VXGfxTriAdd") "Mesg: triangle list overflow!!\n$"},
+                      FatalCase{"TriStartTwice",
+                                [] {
+                                  VXGfxTriStart();
+                                  VXGfxTriStart();
+                                },
+                                HEAD("VX_ASSERT_MESG", "sTriFlag == false",
+                                     "VXGfxTriStart") "Mesg: triangle list was started already!!\n$"},
+                      FatalCase{"TriAddWithoutStart", [] { VXGfxTriAdd(0, 0, 0, 1, 0, 0, 0, 1, 0); },
+                                HEAD("VX_ASSERT_MESG", "sTriFlag",
+                                     "VXGfxTriAdd") "Mesg: triangle list is NOT started yet!!\n$"},
+                      FatalCase{"BlendMode3", [] { VXGfxSetBlendMode(3); },
+                                "VX_ASSERT_PARM: \\(VX_GFX_BM_NONE <= blendMode\\) && \\(blendMode < "
+                                "VX_GFX_BM_NUM\\)\nLine: [0-9]+\n"
+                                "Func: VXGfxSetBlendMode\nFile: src\\\\VXGraphics\n$"},
+                      FatalCase{"BlendModeMinus1", [] { VXGfxSetBlendMode(-1); },
+                                "VX_ASSERT_PARM: \\(VX_GFX_BM_NONE <= blendMode\\) && \\(blendMode < "
+                                "VX_GFX_BM_NUM\\)\nLine: [0-9]+\n"
+                                "Func: VXGfxSetBlendMode\nFile: src\\\\VXGraphics\n$"},
+                      FatalCase{"DrawNull", [] { VXGfxDraw(nullptr); },
+                                HEAD("VX_ASSERT_PARM", "pVtxList", "VXGfxDraw") "$"},
+                      FatalCase{"TriFreeNull", [] { VXGfxTriFree(nullptr); },
+                                HEAD("VX_ASSERT_PARM", "pTriList", "VXGfxTriFree") "$"}),
+    [](const ::testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GraphicsDevice, EmptyListCannotBeFinished)
 {
@@ -198,8 +207,9 @@ TEST_F(GraphicsDevice, ClockwiseTrianglesAreCulled)
   VXGfxVtxList* list = VXGfxTriEnd();
   Frame([&] {
     VXGfxDraw(list);
-    VXGfxDrawQuad(10, -10, 0, GREEN, 30, -10, 0, GREEN, 30, 10, 0, GREEN, 10, 10, 0, GREEN);  // counter-clockwise
-    VXGfxDrawQuad(50, -10, 0, BLUE, 50, 10, 0, BLUE, 70, 10, 0, BLUE, 70, -10, 0, BLUE);      // clockwise
+    VXGfxDrawQuad(10, -10, 0, GREEN, 30, -10, 0, GREEN, 30, 10, 0, GREEN, 10, 10, 0,
+                  GREEN);                                                                 // counter-clockwise
+    VXGfxDrawQuad(50, -10, 0, BLUE, 50, 10, 0, BLUE, 70, 10, 0, BLUE, 70, -10, 0, BLUE);  // clockwise
   });
   EXPECT_EQ(Pixel(ScreenX(-60), ScreenY(0)), RED_PX);
   EXPECT_EQ(Pixel(ScreenX(-30), ScreenY(-5)), BLACK_PX);
@@ -220,8 +230,7 @@ TEST_F(GraphicsDevice, BlendModesMixAsTheirFactorsSay)
   Frame([&] {
     VXGfxDraw(grey);
     const int modes[] = {VX_GFX_BM_NONE, VX_GFX_BM_BLEND, VX_GFX_BM_ADD};
-    for (int i = 0; i < 3; i++)
-    {
+    for (int i = 0; i < 3; i++) {
       VXGfxSetBlendMode(modes[i]);
       VXMat3Trans(&m, -40.0f + 40.0f * (float)i, 0);
       VXGfxSetTransform(&m);

@@ -22,11 +22,9 @@ Ink InkOf(const std::vector<uint8_t>& rgba, int w, int h)
 {
   Ink ink;
   for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-    {
+    for (int x = 0; x < w; x++) {
       const uint8_t* p = &rgba[((size_t)y * w + x) * 4];
-      if (p[0] | p[1] | p[2])
-      {
+      if (p[0] | p[1] | p[2]) {
         ink.minX = std::min(ink.minX, x);
         ink.maxX = std::max(ink.maxX, x);
         ink.minY = std::min(ink.minY, y);
@@ -57,14 +55,10 @@ TEST_F(GraphicsDevice, FacesComeFromTheTableNeverFromAnAlias)
   {
     const char* face;
     const char* file;
-  } cases[] = {{"Aharoni", "DejaVuSans-Bold.ttf"},
-               {"Bodoni MT Black", "DejaVuSerif-Bold.ttf"},
-               {"Terminal", "DejaVuSansMono-Bold.ttf"},
-               {"terminal", "DejaVuSansMono-Bold.ttf"},
-               {"Arial", "LiberationSans-Regular.ttf"},
-               {"Comic Whatever", "DejaVuSans.ttf"}};
-  for (const auto& c : cases)
-  {
+  } cases[] = {{"Aharoni", "DejaVuSans-Bold.ttf"},      {"Bodoni MT Black", "DejaVuSerif-Bold.ttf"},
+               {"Terminal", "DejaVuSansMono-Bold.ttf"}, {"terminal", "DejaVuSansMono-Bold.ttf"},
+               {"Arial", "LiberationSans-Regular.ttf"}, {"Comic Whatever", "DejaVuSans.ttf"}};
+  for (const auto& c : cases) {
     gfx::Font* font = gfx::CreateFont(20, 0, 400, false, c.face);
     ASSERT_NE(font, nullptr) << c.face;
     EXPECT_EQ(Basename(gfx::FontFile(font)), c.file) << c.face;
@@ -76,8 +70,7 @@ TEST_F(GraphicsDevice, FacesComeFromTheTableNeverFromAnAlias)
 TEST_F(GraphicsDevice, LineHeightIsTheRequestedHeight)
 {
   for (const char* face : {"Aharoni", "Bodoni MT Black", "Terminal", "Arial"})
-    for (int height : {9, 12, 15, 16, 23, 30, 47, 64})
-    {
+    for (int height : {9, 12, 15, 16, 23, 30, 47, 64}) {
       gfx::Font* font = gfx::CreateFont(height, 0, 400, false, face);
       ASSERT_NE(font, nullptr);
       EXPECT_EQ(gfx::FontLineHeight(font), height) << face << " " << height;
@@ -189,8 +182,7 @@ void BlendScene()
     VXGfxSetTransform(&m);
     VXGfxDraw(back);
     const int modes[3] = {VX_GFX_BM_NONE, VX_GFX_BM_BLEND, VX_GFX_BM_ADD};
-    for (int i = 0; i < 3; i++)
-    {
+    for (int i = 0; i < 3; i++) {
       VXGfxSetBlendMode(modes[i]);
       VXMat3Trans(&m, -60.0f + 60.0f * (float)i, 0);
       VXGfxSetTransform(&m);
@@ -209,16 +201,17 @@ void CullScene()
     VXMat3Identity(&m);
     VXGfxSetTransform(&m);
     // Top row: counter-clockwise quads (drawn); bottom row: the same corners clockwise (culled).
-    for (int i = 0; i < 3; i++)
-    {
+    for (int i = 0; i < 3; i++) {
       float x = -60.0f + 40.0f * (float)i;
-      VXGfxDrawQuad(x, 10, 0, 0xFFFF8000, x + 30, 10, 0, 0xFF00FF80, x + 30, 45, 0, 0xFF0080FF, x, 45, 0, 0xFFFFFFFF);
+      VXGfxDrawQuad(x, 10, 0, 0xFFFF8000, x + 30, 10, 0, 0xFF00FF80, x + 30, 45, 0, 0xFF0080FF, x, 45, 0,
+                    0xFFFFFFFF);
       VXGfxDrawQuad(x, -45, 0, 0xFFFF8000, x, -10, 0, 0xFFFFFFFF, x + 30, -10, 0, 0xFF0080FF, x + 30, -45, 0,
                     0xFF00FF80);
     }
     VXMat3Rot(&m, 0.5f);
     VXGfxSetTransform(&m);
-    VXGfxDrawQuad(45, -25, 0, 0xFFFFFF00, 75, -25, 0, 0xFFFFFF00, 75, 25, 0, 0xFFFF00FF, 45, 25, 0, 0xFFFF00FF);
+    VXGfxDrawQuad(45, -25, 0, 0xFFFFFF00, 75, -25, 0, 0xFFFFFF00, 75, 25, 0, 0xFFFF00FF, 45, 25, 0,
+                  0xFFFF00FF);
     VXMat3Identity(&m);
     VXGfxSetTransform(&m);
     for (int i = 0; i < 20; i++) VXGfxDrawPoint(-70.0f + 7.0f * (float)i, 55, 0, 0xFFFFFFFF);
@@ -229,15 +222,13 @@ void TextScene()
 {
   const char* faces[4] = {"Aharoni", "Bodoni MT Black", "Terminal", "Arial"};
   VXGfxFont* fonts[8];
-  for (int i = 0; i < 4; i++)
-  {
+  for (int i = 0; i < 4; i++) {
     fonts[i * 2] = VXGfxCreateFont(16, 0, 400, false, faces[i]);
     fonts[i * 2 + 1] = VXGfxCreateFont(36, 0, 700, i == 3, faces[i]);
   }
   GraphicsDevice::Frame([&] {
     int y = 4;
-    for (int i = 0; i < 4; i++)
-    {
+    for (int i = 0; i < 4; i++) {
       std::string small = std::string(faces[i]) + " 16: Score 012345 Combo x9";
       VXGfxPrint(6, y, 0xFFFFFFFF, small.c_str(), fonts[i * 2]);
       y += 18;
@@ -258,14 +249,14 @@ struct GoldenCase
 
 }  // namespace
 
-class Golden : public ::testing::TestWithParam<GoldenCase> {};
+class Golden : public ::testing::TestWithParam<GoldenCase>
+{};
 
 TEST_P(Golden, MatchesAndRepeatsByteForByte)
 {
   const GoldenCase& c = GetParam();
   std::vector<uint8_t> png[2];
-  for (int run = 0; run < 2; run++)
-  {
+  for (int run = 0; run < 2; run++) {
     GraphicsDevice::Open(c.w, c.h);
     c.draw();
     int w, h;

@@ -13,7 +13,8 @@ TEST_F(Loop, RestartRunsFreeAndInitOnlyAndLeavesOwnIdInPrev)
 {
   int prevAfterRestart = -1;
   onUpdate = [&](int state, int frame) {
-    if (log.size() == 2 && frame == 2) gGameStateNext = STATE_RESTART;  // first visit
+    if (log.size() == 2 && frame == 2)
+      gGameStateNext = STATE_RESTART;  // first visit
     else if (log.size() > 2) {
       prevAfterRestart = gGameStatePrev;
       if (frame == 1) gGameStateNext = STATE_QUIT;
@@ -43,13 +44,15 @@ TEST_F(Loop, TransitionRunsFreeUnloadThenLoadInitOfTheNext)
     if (frame == 1) gGameStateNext = state == STATE_SPLASH ? STATE_CREDITS : STATE_QUIT;
   };
   EXPECT_EQ(Run(STATE_SPLASH), 0);
-  EXPECT_EQ(Log(), "SPLASH.Load SPLASH.Init SPLASH.Free SPLASH.Unload CREDITS.Load CREDITS.Init CREDITS.Free "
-                   "CREDITS.Unload");
+  EXPECT_EQ(Log(),
+            "SPLASH.Load SPLASH.Init SPLASH.Free SPLASH.Unload CREDITS.Load CREDITS.Init CREDITS.Free "
+            "CREDITS.Unload");
 }
 
 // An id outside 0 .. 16 ends the process at the next loop pass, after the old state's Free
 // and Unload, with the manager's one-line report.
-class InvalidState : public Loop, public ::testing::WithParamInterface<int> {};
+class InvalidState : public Loop, public ::testing::WithParamInterface<int>
+{};
 
 static int sBadId;
 
@@ -59,11 +62,11 @@ TEST_P(InvalidState, IsFatalAfterFreeAndUnload)
   GameStateRegister(STATE_WIN, {nullptr, nullptr, [] { gGameStateNext = sBadId; }, nullptr,
                                 [] { std::printf("free\n"); }, [] { std::printf("unload\n"); }});
   EXPECT_EXIT(
-    {
-      dup2(2, 1);
-      Run(STATE_WIN);
-    },
-    ::testing::ExitedWithCode(1), "free\nunload\nVX_FATAL_ERROR: invalid state!!$");
+      {
+        dup2(2, 1);
+        Run(STATE_WIN);
+      },
+      ::testing::ExitedWithCode(1), "free\nunload\nVX_FATAL_ERROR: invalid state!!$");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ids, InvalidState, ::testing::Values(17, -1, 1000));
@@ -89,6 +92,7 @@ TEST_F(Loop, EscapeQuitsOnlyFromTheMainMenu)
     if (state == STATE_MAIN_MENU) log.push_back("menu frame " + std::to_string(frame));
   };
   EXPECT_EQ(Run(STATE_LEVEL1), 0);
-  EXPECT_EQ(Log(), "LEVEL1.Load LEVEL1.Init LEVEL1.Free LEVEL1.Unload MAIN_MENU.Load MAIN_MENU.Init "
-                   "menu frame 1 menu frame 2 MAIN_MENU.Free MAIN_MENU.Unload");
+  EXPECT_EQ(Log(),
+            "LEVEL1.Load LEVEL1.Init LEVEL1.Free LEVEL1.Unload MAIN_MENU.Load MAIN_MENU.Init "
+            "menu frame 1 menu frame 2 MAIN_MENU.Free MAIN_MENU.Unload");
 }

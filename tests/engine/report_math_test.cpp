@@ -9,7 +9,11 @@
 #include "engine/VXReport.h"
 
 static void FailAssert() { VX_ASSERT(1 == 2); }
-static void FailParm() { const void* pTriList = nullptr; VX_ASSERT_PARM(pTriList); }
+static void FailParm()
+{
+  const void* pTriList = nullptr;
+  VX_ASSERT_PARM(pTriList);
+}
 static void FailMesg() { VX_ASSERT_MESG(0, "Mesg: vertex count %d", 7); }
 
 TEST(Report, FatalReportsPrintFourLinesAndExitOne)
@@ -19,17 +23,18 @@ TEST(Report, FatalReportsPrintFourLinesAndExitOne)
     void (*fn)();
     const char* pattern;
   } cases[] = {
-    {FailAssert, "\nVX_ASSERT: 1 == 2\nLine: [0-9]+\nFunc: FailAssert\nFile: src.VXTest\n$"},
-    {FailParm, "\nVX_ASSERT_PARM: pTriList\nLine: [0-9]+\nFunc: FailParm\nFile: src.VXTest\n$"},
-    {FailMesg, "\nVX_ASSERT_MESG: 0\nLine: [0-9]+\nFunc: FailMesg\nFile: src.VXTest\nMesg: vertex count 7\n$"},
+      {FailAssert, "\nVX_ASSERT: 1 == 2\nLine: [0-9]+\nFunc: FailAssert\nFile: src.VXTest\n$"},
+      {FailParm, "\nVX_ASSERT_PARM: pTriList\nLine: [0-9]+\nFunc: FailParm\nFile: src.VXTest\n$"},
+      {FailMesg,
+       "\nVX_ASSERT_MESG: 0\nLine: [0-9]+\nFunc: FailMesg\nFile: src.VXTest\nMesg: vertex count 7\n$"},
   };
   for (const auto& c : cases)
     EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        c.fn();
-      },
-      ::testing::ExitedWithCode(1), c.pattern);
+        {
+          dup2(2, 1);
+          c.fn();
+        },
+        ::testing::ExitedWithCode(1), c.pattern);
 }
 
 TEST(Report, WarningGoesOn)

@@ -49,19 +49,16 @@ struct ContactSheet : GraphicsDevice
     uint32_t first = VXGfxVertexCopyCount();
     for (int k = 0; k < GAME_OBJ_NUM_MAX; ++k) first -= VXGfxVtxListCount(gObjectList[k].pMesh);
     const VXGfxVertex* v = VXGfxVertexCopies() + first;
-    for (int k = 0; k < GAME_OBJ_NUM_MAX; ++k)
-    {
+    for (int k = 0; k < GAME_OBJ_NUM_MAX; ++k) {
       const uint32_t n = VXGfxVtxListCount(gObjectList[k].pMesh);
       float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-      for (uint32_t i = 0; i < n; ++i)
-      {
+      for (uint32_t i = 0; i < n; ++i) {
         x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
         y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
       }
       v += n;
       const bool turned = k == 4;  // notes fall turned a quarter turn
-      if (turned)
-      {
+      if (turned) {
         const float ox0 = x0, ox1 = x1;
         x0 = -y1, x1 = -y0, y0 = ox0, y1 = ox1;
       }
@@ -72,8 +69,8 @@ struct ContactSheet : GraphicsDevice
       VXMat3Identity(&identity);
       VXGfxSetTransform(&identity);
       const uint32_t shade = 0xFF14141Eu;
-      VXGfxDrawQuad(left + 0.3f, top - cellH + 0.3f, 0, shade, left + cellW - 0.3f, top - cellH + 0.3f, 0, shade,
-                    left + cellW - 0.3f, top - 0.3f, 0, shade, left + 0.3f, top - 0.3f, 0, shade);
+      VXGfxDrawQuad(left + 0.3f, top - cellH + 0.3f, 0, shade, left + cellW - 0.3f, top - cellH + 0.3f, 0,
+                    shade, left + cellW - 0.3f, top - 0.3f, 0, shade, left + 0.3f, top - 0.3f, 0, shade);
       const float scale = GameScale(k);
       const float fit = std::min({1.0f, 14.5f / ((x1 - x0) * scale), 9.5f / ((y1 - y0) * scale)});
       const float s = scale * fit;
@@ -91,8 +88,10 @@ struct ContactSheet : GraphicsDevice
       VXGfxSetBlendMode(VX_GFX_BM_NONE);
       VXGfxSetTransform(&identity);
       char label[32];
-      if (fit < 1.0f) std::snprintf(label, sizeof label, "%d x%.2f", k, fit);
-      else std::snprintf(label, sizeof label, "%d", k);
+      if (fit < 1.0f)
+        std::snprintf(label, sizeof label, "%d x%.2f", k, fit);
+      else
+        std::snprintf(label, sizeof label, "%d", k);
       VXGfxPrint(col * 80 + 4, (int)(row * 600.0f / 9.0f) + 3, 0xFFCCCCCCu, label, font);
     }
   }
@@ -124,13 +123,15 @@ TEST(ParticleTestGolden, FramesAtHalfASecondAndTwoSecondsMatch)
   const fs::path dir = fs::temp_directory_path() / "tembral-particle-golden";
   fs::create_directories(dir);
   std::string runs[2][2];
-  for (int run = 0; run < 2; ++run)
-  {
+  for (int run = 0; run < 2; ++run) {
     const fs::path script = dir / "shots.txt";
-    const fs::path a = dir / ("half" + std::to_string(run) + ".png"), b = dir / ("two" + std::to_string(run) + ".png");
-    std::ofstream(script) << "frames 29\nshot " << a.string() << "\nframes 90\nshot " << b.string() << "\nframes 1\n";
-    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
-                            TEMBRAL_HARNESS + " --start STATE_PARTICLE_TEST " + script.string() + " > /dev/null 2>&1";
+    const fs::path a = dir / ("half" + std::to_string(run) + ".png"),
+                   b = dir / ("two" + std::to_string(run) + ".png");
+    std::ofstream(script) << "frames 29\nshot " << a.string() << "\nframes 90\nshot " << b.string()
+                          << "\nframes 1\n";
+    const std::string cmd =
+        std::string("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
+        TEMBRAL_HARNESS + " --start STATE_PARTICLE_TEST " + script.string() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     runs[run][0] = ReadBytes(a);
     runs[run][1] = ReadBytes(b);
@@ -139,8 +140,7 @@ TEST(ParticleTestGolden, FramesAtHalfASecondAndTwoSecondsMatch)
   EXPECT_EQ(runs[0][0], runs[1][0]) << "0.5 s frame differs between runs";
   EXPECT_EQ(runs[0][1], runs[1][1]) << "2 s frame differs between runs";
   const char* names[2] = {"objects_particle_test_0_5s", "objects_particle_test_2s"};
-  for (int k = 0; k < 2; ++k)
-  {
+  for (int k = 0; k < 2; ++k) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     const fs::path png = dir / (k == 0 ? "half0.png" : "two0.png");

@@ -28,12 +28,19 @@ struct ColourCase
 TEST(MeshLineReading, ColoursAreSigned32BitHex)
 {
   const ColourCase cases[] = {
-    {"FF00FF00", 0x7FFFFFFFu},  // alpha 0x80 or more clamps to LONG_MAX of a 32-bit long
-    {"7F00FF00", 0x7F00FF00u},  {"0x00FF0000", 0x00FF0000u}, {"  ff", 0x000000FFu},
-    {"12zz", 0x00000012u},      {"zz", 0u},                  {"", 0u},
-    {"-1", 0xFFFFFFFFu},        {"-FFFFFFFFF", 0x80000000u}, {"7F00FF00\r", 0x7F00FF00u},
+      {"FF00FF00", 0x7FFFFFFFu},  // alpha 0x80 or more clamps to LONG_MAX of a 32-bit long
+      {"7F00FF00", 0x7F00FF00u},
+      {"0x00FF0000", 0x00FF0000u},
+      {"  ff", 0x000000FFu},
+      {"12zz", 0x00000012u},
+      {"zz", 0u},
+      {"", 0u},
+      {"-1", 0xFFFFFFFFu},
+      {"-FFFFFFFFF", 0x80000000u},
+      {"7F00FF00\r", 0x7F00FF00u},
   };
-  for (const ColourCase& c : cases) EXPECT_EQ(MeshReadColour(c.line), c.colour) << "line \"" << c.line << "\"";
+  for (const ColourCase& c : cases)
+    EXPECT_EQ(MeshReadColour(c.line), c.colour) << "line \"" << c.line << "\"";
 }
 
 TEST(MeshLineReading, NumbersByExtractionAndAtoi)
@@ -95,14 +102,12 @@ TEST(ReadFileLines, LinesAsTheGameReadsThem)
     const char* text;
     std::vector<std::string> lines;
   } cases[] = {
-    {"a\nb\n", {"a", "b", ""}},      // a final line feed gives an empty last line
-    {"a\nb", {"a", "b"}},
-    {"", {""}},                      // an empty file is one empty line
-    {"a\r\nb\r\n", {"a", "b", ""}},  // CR LF is one line break
-    {"a\rb\n", {"a\rb", ""}},        // a lone CR is part of the line
+      {"a\nb\n", {"a", "b", ""}},                  // a final line feed gives an empty last line
+      {"a\nb", {"a", "b"}},           {"", {""}},  // an empty file is one empty line
+      {"a\r\nb\r\n", {"a", "b", ""}},              // CR LF is one line break
+      {"a\rb\n", {"a\rb", ""}},                    // a lone CR is part of the line
   };
-  for (const auto& c : cases)
-  {
+  for (const auto& c : cases) {
     MeshDir::Write("f.txt", c.text);
     EXPECT_EQ(ReadFileLines("f.txt"), c.lines);
   }
@@ -131,15 +136,14 @@ struct MeshFiles : GraphicsDevice
 
 TEST_F(MeshFiles, ReadsBlocksUpToAFinalLineFeedAfterTheLastColour)
 {
-  for (const char* eol : {"\n", "\r\n"})
-  {
+  for (const char* eol : {"\n", "\r\n"}) {
     GameObjectFreeMeshes(gObjectList, gObjectNum);
     GameObjectListClear();
     firstVertex = VXGfxVertexCopyCount();
     // Block 7: coordinates "abc" and -12.5, colour FF00FF00; then block 8 with 0x00FF0000.
-    std::string text = std::string("7") + eol + "1" + eol + "abc" + eol + "-12.5" + eol + "FF00FF00" + eol + "1" +
-                       eol + "0" + eol + "7F00FF00" + eol + "0" + eol + "1" + eol + "0x00FF0000" + eol + eol +
-                       Block(8, "0x00FF0000", eol);
+    std::string text = std::string("7") + eol + "1" + eol + "abc" + eol + "-12.5" + eol + "FF00FF00" + eol +
+                       "1" + eol + "0" + eol + "7F00FF00" + eol + "0" + eol + "1" + eol + "0x00FF0000" + eol +
+                       eol + Block(8, "0x00FF0000", eol);
     MeshDir::Write("m.txt", text);
     testing::internal::CaptureStdout();
     ReadCreateObjectMeshes("m.txt");
@@ -204,26 +208,27 @@ TEST_F(MeshFilesDeathTest, TooFewObjectTypesEndTheGameRightAfterLoading)
   MeshDir::Write("meshes/a.txt", Blocks(0, 2));
   MeshDir::Write("meshes/ostrel_main.txt", "./meshes/a.txt");
   EXPECT_EXIT(
-    {
-      dup2(2, 1);
-      LoadObjectMeshes();
-    },
-    testing::ExitedWithCode(1),
-    "Only 3 of 89 object types were read from \\./meshes/ostrel_main\\.txt\nVX_ASSERT_PARM: pVtxList\nLine: "
-    "[0-9]+\nFunc: VXGfxFree\n");
+      {
+        dup2(2, 1);
+        LoadObjectMeshes();
+      },
+      testing::ExitedWithCode(1),
+      "Only 3 of 89 object types were read from \\./meshes/ostrel_main\\.txt\nVX_ASSERT_PARM: "
+      "pVtxList\nLine: "
+      "[0-9]+\nFunc: VXGfxFree\n");
 }
 
 TEST_F(MeshFilesDeathTest, ABlockWithoutTrianglesIsFatal)
 {
   MeshDir::Write("zero.txt", "5\n0\n\n");
   EXPECT_EXIT(
-    {
-      dup2(2, 1);
-      ReadCreateObjectMeshes("zero.txt");
-    },
-    testing::ExitedWithCode(1),
-    "VX_ASSERT_MESG: qObj->pMesh\nLine: [0-9]+\nFunc: ReadCreateObjectMeshes\nFile: src\\\\CreateObjects\n"
-    "Mesg: fail to create object!!\n");
+      {
+        dup2(2, 1);
+        ReadCreateObjectMeshes("zero.txt");
+      },
+      testing::ExitedWithCode(1),
+      "VX_ASSERT_MESG: qObj->pMesh\nLine: [0-9]+\nFunc: ReadCreateObjectMeshes\nFile: src\\\\CreateObjects\n"
+      "Mesg: fail to create object!!\n");
 }
 
 // The game's own art: 89 types numbered by position, every colour readable as written, every
@@ -239,13 +244,11 @@ TEST_F(MeshFiles, TheGamesArtSetDefinesEveryTypeInOrder)
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   ASSERT_EQ(gObjectNum, GAME_OBJ_NUM_MAX);
   uint32_t v = 0;
-  for (int k = 0; k < GAME_OBJ_NUM_MAX; ++k)
-  {
+  for (int k = 0; k < GAME_OBJ_NUM_MAX; ++k) {
     EXPECT_EQ(gObjectList[k].type, k);
     const uint32_t n = VXGfxVtxListCount(gObjectList[k].pMesh);
     EXPECT_GE(n, 3u);
-    for (uint32_t t = 0; t < n; t += 3, v += 3)
-    {
+    for (uint32_t t = 0; t < n; t += 3, v += 3) {
       const VXGfxVertex &a = Vertex(v), &b = Vertex(v + 1), &c = Vertex(v + 2);
       const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
       EXPECT_GT(area, 0.0f) << "type " << k << " triangle " << t / 3 << " is not counter-clockwise";

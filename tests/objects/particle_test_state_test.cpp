@@ -47,8 +47,7 @@ TEST_F(ParticleTestState, OneBurstLeavesPerFrameEvenAfterALongFrame)
   EXPECT_EQ(p.y, 0.0f);
   EXPECT_EQ(ParticleTestScheduleLength(), 9);
   gFrameTime = 0.0f;  // the delays already ran out; one more leaves with each call
-  for (int k = 8; k >= 4; --k)
-  {
+  for (int k = 8; k >= 4; --k) {
     EXPECT_TRUE(PopDueBurst(&p));
     EXPECT_EQ(ParticleTestScheduleLength(), k);
   }

@@ -20,7 +20,8 @@ struct Pool : ::testing::Test
 {
   static GameObjectInstance pool[GAME_OBJ_INST_NUM_MAX];
   void SetUp() override { std::memset(pool, 0, sizeof(pool)); }
-  static GameObjectInstance* Create(int type, const Vec2* pos = nullptr, float scale = 10.0f, float dir = 0.0f)
+  static GameObjectInstance* Create(int type, const Vec2* pos = nullptr, float scale = 10.0f,
+                                    float dir = 0.0f)
   {
     const Vec2 vel{1, 2};
     return GameObjectInstanceCreate(type, scale, pos, pos ? &vel : nullptr, dir, gObjectList, pool,
@@ -64,8 +65,7 @@ TEST_F(Pool, NullPositionAndVelocityGiveZero)
 
 TEST_F(Pool, ATypeOutsideTheListCreatesNothing)
 {
-  for (int type : {-1, GAME_OBJ_NUM_MAX, 1000})
-  {
+  for (int type : {-1, GAME_OBJ_NUM_MAX, 1000}) {
     EXPECT_EQ(Create(type), nullptr) << "type " << type;
     EXPECT_EQ(pool[0].flag, 0u);
   }
@@ -103,8 +103,7 @@ struct PoolDrawing : GraphicsDevice
   {
     GraphicsDevice::SetUp();
     const uint32_t colours[2] = {0xFFFF0000u, 0xFF0000FFu};
-    for (int k = 0; k < 2; ++k)
-    {
+    for (int k = 0; k < 2; ++k) {
       VXGfxTriStart();
       VXGfxTriAdd(-1, -1, colours[k], 1, -1, colours[k], 1, 1, colours[k]);
       VXGfxTriAdd(-1, -1, colours[k], 1, 1, colours[k], -1, 1, colours[k]);
@@ -127,7 +126,8 @@ TEST_F(PoolDrawing, LaterRecordsCoverEarlierOnesAndTheTransformIsResetAfter)
   Frame([&] {
     GameObjectInstanceDrawAll(pool, 4, REC);
     // Untransformed after the pool: a quad at world (40 .. 50, 40 .. 50).
-    VXGfxDrawQuad(40, 40, 0, 0xFF00FF00u, 50, 40, 0, 0xFF00FF00u, 50, 50, 0, 0xFF00FF00u, 40, 50, 0, 0xFF00FF00u);
+    VXGfxDrawQuad(40, 40, 0, 0xFF00FF00u, 50, 40, 0, 0xFF00FF00u, 50, 50, 0, 0xFF00FF00u, 40, 50, 0,
+                  0xFF00FF00u);
   });
   EXPECT_EQ(Pixel(ScreenX(-8), ScreenY(0)), (Rgb{255, 0, 0}));
   EXPECT_EQ(Pixel(ScreenX(2), ScreenY(0)), (Rgb{0, 0, 255}));
@@ -150,7 +150,8 @@ struct Emitters : ::testing::Test
                     GameObject* b = nullptr, GameObject* c = nullptr, GameObject* d = nullptr,
                     GameObject* e = nullptr)
   {
-    EmitterCreate(&pool, 1.5707964f, life, duration, 0, 0, 0, -2, 0, 50, &gObjectList[25], further, a, b, c, d, e);
+    EmitterCreate(&pool, 1.5707964f, life, duration, 0, 0, 0, -2, 0, 50, &gObjectList[25], further, a, b, c,
+                  d, e);
   }
 };
 EmitterPool Emitters::pool;
@@ -160,8 +161,7 @@ TEST_F(Emitters, ALifeOf1Point6SpawnsOnTheSeventhFrame)
   Start(1.6f, 1.0f);
   std::vector<int> spawnFrames;
   int live = 0;
-  for (int frame = 1; frame <= 22; ++frame)
-  {
+  for (int frame = 1; frame <= 22; ++frame) {
     EmitterUpdateAll(&pool);
     if (First().live > live) spawnFrames.push_back(frame);
     live = First().live;
@@ -191,8 +191,7 @@ TEST_F(Emitters, SixObjectsAreSteppedThroughOneAtATime)
   // One particle, spawned on the third frame (timer 0.05 > 0.0375); follow it until it dies.
   std::vector<GameObject*> seen;
   int frames = 0;
-  while (First().active && frames < 200)
-  {
+  while (First().active && frames < 200) {
     EmitterUpdateAll(&pool);
     ++frames;
     const GameObjectInstance& p = *First().particle[0];

@@ -57,7 +57,9 @@ TEST_F(PauseFixture, EnterActsOnTheSelectedEntry)
     int next;
     bool controls;
     float cursorX;
-  } cases[] = {{0, STATE_LEVEL1, false, -300}, {1, STATE_RESTART, false, 0}, {4, STATE_LEVEL1, true, -500},
+  } cases[] = {{0, STATE_LEVEL1, false, -300},
+               {1, STATE_RESTART, false, 0},
+               {4, STATE_LEVEL1, true, -500},
                {5, STATE_LEVEL_SELECT, false, 0}};
   for (const auto& c : cases) {
     SetUp();
@@ -205,15 +207,15 @@ TEST_F(EffectsFixture, FountainSweepsUpBackAndTilted)
     dirs.push_back(TestSparksPool()->emitters[20].templ.dirCurr);
   }
   EXPECT_FLOAT_EQ(xs[0], -90.0f);
-  EXPECT_FLOAT_EQ(xs[18], 90.0f);   // step 19
-  EXPECT_FLOAT_EQ(xs[19], -100.0f); // step 20
-  EXPECT_FLOAT_EQ(xs[20], -90.0f);  // step 21, then back down
-  EXPECT_FLOAT_EQ(xs[21], -100.0f); // step 20
+  EXPECT_FLOAT_EQ(xs[18], 90.0f);    // step 19
+  EXPECT_FLOAT_EQ(xs[19], -100.0f);  // step 20
+  EXPECT_FLOAT_EQ(xs[20], -90.0f);   // step 21, then back down
+  EXPECT_FLOAT_EQ(xs[21], -100.0f);  // step 20
   EXPECT_FLOAT_EQ(dirs[0], 1.5707964f);
-  EXPECT_FLOAT_EQ(dirs[30], 1.5707964f);   // coming back: still straight up
-  EXPECT_FLOAT_EQ(dirs[43], 1.9707963f);   // third sweep
-  EXPECT_FLOAT_EQ(dirs[70], 1.1707964f);   // fourth
-  EXPECT_EQ(gSweepState, 0);  // after 84 hits the four sweeps begin again
+  EXPECT_FLOAT_EQ(dirs[30], 1.5707964f);  // coming back: still straight up
+  EXPECT_FLOAT_EQ(dirs[43], 1.9707963f);  // third sweep
+  EXPECT_FLOAT_EQ(dirs[70], 1.1707964f);  // fourth
+  EXPECT_EQ(gSweepState, 0);              // after 84 hits the four sweeps begin again
 }
 
 // The generator returns exactly 1 once in 32768 draws: every origin stays one of the six.

@@ -33,8 +33,9 @@ struct GoldenRun
 // Autoplay to a busy moment, then every lane key held: the next note is hit and its burst grows.
 std::string PlayScript(const char* keys, int notes, const char* extra)
 {
-  std::string s = "autoplay on\nuntil gCombo == 8 max 4000\nuntil play.notesOnScreen >= " +
-                  std::to_string(notes) + " max 600\nautoplay off\n";
+  std::string s =
+      "autoplay on\nuntil gCombo == 8 max 4000\nuntil play.notesOnScreen >= " + std::to_string(notes) +
+      " max 600\nautoplay off\n";
   for (const char* k = keys; *k; ++k) s += std::string("down ") + *k + "\n";
   s += "until gComboTextTimer > 0.4 max 400\nframes 7\nshot DIR/play.png\nframes 1\n";
   for (const char* k = keys; *k; ++k) s += std::string("up ") + *k + "\n";
@@ -42,16 +43,19 @@ std::string PlayScript(const char* keys, int notes, const char* extra)
 }
 
 const GoldenRun kRuns[] = {
-  {"level1", "STATE_LEVEL1",
-   PlayScript("ASD", 2,
-              "tap ESCAPE\nframes 1\nshot DIR/pause.png\ntap UP\nframes 1\ntap UP\nframes 1\n"
-              "tap RETURN\nframes 15\nshot DIR/controls.png\nframes 1\n"),
-   {{"play_level1", "play.png"}, {"play_pause_menu", "pause.png"}, {"play_controls", "controls.png"}}},
-  {"level2", "STATE_LEVEL2", PlayScript("SDJK", 2, ""), {{"play_level2", "play.png"}}},
-  {"level3", "STATE_LEVEL3", PlayScript("ASDJKL", 4, ""), {{"play_level3", "play.png"}}},
-  // Paused in the first second of the opening: every resume of this play counts down.
-  {"countdown", "STATE_LEVEL1", "frames 20\ntap ESCAPE\nframes 1\ntap RETURN\nframes 10\nshot DIR/countdown.png\nframes 1\n",
-   {{"play_countdown", "countdown.png"}}},
+    {"level1",
+     "STATE_LEVEL1",
+     PlayScript("ASD", 2,
+                "tap ESCAPE\nframes 1\nshot DIR/pause.png\ntap UP\nframes 1\ntap UP\nframes 1\n"
+                "tap RETURN\nframes 15\nshot DIR/controls.png\nframes 1\n"),
+     {{"play_level1", "play.png"}, {"play_pause_menu", "pause.png"}, {"play_controls", "controls.png"}}},
+    {"level2", "STATE_LEVEL2", PlayScript("SDJK", 2, ""), {{"play_level2", "play.png"}}},
+    {"level3", "STATE_LEVEL3", PlayScript("ASDJKL", 4, ""), {{"play_level3", "play.png"}}},
+    // Paused in the first second of the opening: every resume of this play counts down.
+    {"countdown",
+     "STATE_LEVEL1",
+     "frames 20\ntap ESCAPE\nframes 1\ntap RETURN\nframes 10\nshot DIR/countdown.png\nframes 1\n",
+     {{"play_countdown", "countdown.png"}}},
 };
 
 struct Size
@@ -62,7 +66,8 @@ struct Size
 
 void PrintTo(const Size& size, std::ostream* out) { *out << size.name; }
 
-class PlayGoldens : public ::testing::TestWithParam<Size> {};
+class PlayGoldens : public ::testing::TestWithParam<Size>
+{};
 
 TEST_P(PlayGoldens, FramesMatch)
 {
@@ -75,9 +80,10 @@ TEST_P(PlayGoldens, FramesMatch)
     for (size_t at; (at = script.find("DIR")) != std::string::npos;) script.replace(at, 3, dir.string());
     const fs::path scriptPath = dir / "shots.txt";
     std::ofstream(scriptPath) << script;
-    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
-                            TEMBRAL_HARNESS + " --start " + run.state + " " + size.args + " " +
-                            scriptPath.string() + " > " + (dir / "out.txt").string() + " 2>&1";
+    const std::string cmd =
+        std::string("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
+        TEMBRAL_HARNESS + " --start " + run.state + " " + size.args + " " + scriptPath.string() + " > " +
+        (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const Shot& shot : run.shots) {
       std::vector<uint8_t> rgba;

@@ -88,10 +88,10 @@ TEST_F(PlayLoopFixture, InitCreatesEachLevelFieldInItsOrder)
     const PlayLevel* row;
     std::vector<int> types;
   } cases[] = {
-    {&LEVEL1_TABLE, {58, 62, 5, 6, 17, 17, 61, 61, 60, 60, 60, 54, 54, 54, 51, 51, 51}},
-    {&LEVEL2_TABLE, {57, 2, 5, 6, 60, 60, 60, 60, 54, 54, 54, 54, 17, 17, 17, 61, 61, 52, 52, 52, 52}},
-    {&LEVEL3_TABLE, {59, 3, 5, 6, 60, 60, 60, 60, 60, 60, 54, 54, 54, 54, 54, 54, 17, 17, 17, 17, 17,
-                     61, 61, 50, 50, 50, 50, 50, 50}},
+      {&LEVEL1_TABLE, {58, 62, 5, 6, 17, 17, 61, 61, 60, 60, 60, 54, 54, 54, 51, 51, 51}},
+      {&LEVEL2_TABLE, {57, 2, 5, 6, 60, 60, 60, 60, 54, 54, 54, 54, 17, 17, 17, 61, 61, 52, 52, 52, 52}},
+      {&LEVEL3_TABLE, {59, 3,  5,  6,  60, 60, 60, 60, 60, 60, 54, 54, 54, 54, 54,
+                       54, 17, 17, 17, 17, 17, 61, 61, 50, 50, 50, 50, 50, 50}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row->stateId);
@@ -117,7 +117,7 @@ TEST_F(PlayLoopFixture, NoteXFromLaneNumber)
   {
     const PlayLevel* row;
     float lane, x;
-  } cases[] = {{&LEVEL1_TABLE, 1, -15}, {&LEVEL1_TABLE, 3, 15}, {&LEVEL1_TABLE, 2.5f, 7.5f},
+  } cases[] = {{&LEVEL1_TABLE, 1, -15}, {&LEVEL1_TABLE, 3, 15},  {&LEVEL1_TABLE, 2.5f, 7.5f},
                {&LEVEL2_TABLE, 1, -40}, {&LEVEL2_TABLE, 3, -10}, {&LEVEL2_TABLE, 4, 10},
                {&LEVEL2_TABLE, 6, 40},  {&LEVEL3_TABLE, 5, 25},  {&LEVEL3_TABLE, 0, -55}};
   for (const auto& c : cases) EXPECT_EQ(PlayNoteX(c.row, c.lane), c.x) << c.row->stateId << " " << c.lane;

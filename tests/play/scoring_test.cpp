@@ -24,17 +24,15 @@ struct ZoneCase
 {
   int before;  // gLastJudgement before the hit
   float y;
-  int code;    // gLastJudgement after
+  int code;  // gLastJudgement after
   uint32_t points;
   bool gain;
 };
 
-void PrintTo(const ZoneCase& c, std::ostream* out)
-{
-  *out << "y " << c.y << " after code " << c.before;
-}
+void PrintTo(const ZoneCase& c, std::ostream* out) { *out << "y " << c.y << " after code " << c.before; }
 
-class JudgeZones : public JudgeFixture, public ::testing::WithParamInterface<ZoneCase> {};
+class JudgeZones : public JudgeFixture, public ::testing::WithParamInterface<ZoneCase>
+{};
 
 TEST_P(JudgeZones, CodePointsAndGain)
 {
@@ -53,19 +51,15 @@ TEST_P(JudgeZones, CodePointsAndGain)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  HeightTable, JudgeZones,
-  ::testing::Values(ZoneCase{-1, -31.0f, 1, 1, false},  // the top of the zone: trunc(y) < -30
-                    ZoneCase{3, -32.9f, 1, 1, false},
-                    ZoneCase{-1, -33.0f, -1, 0, true},  // exactly -33: a gap
-                    ZoneCase{3, -33.0f, 3, 3, true},
-                    ZoneCase{-1, -33.1f, 2, 2, false},
-                    ZoneCase{1, -37.9f, 2, 2, false},
-                    ZoneCase{-1, -38.0f, -1, 0, true},  // -40 .. -38: the gap keeps the code
-                    ZoneCase{3, -39.0f, 3, 3, true},
-                    ZoneCase{4, -39.0f, 4, 4, true},    // right after a miss it scores 4
-                    ZoneCase{0, -40.0f, 0, 0, true},    // right after the text timed out: 0
-                    ZoneCase{-1, -40.1f, 3, 3, true},
-                    ZoneCase{2, -47.9f, 3, 3, true}));
+    HeightTable, JudgeZones,
+    ::testing::Values(
+        ZoneCase{-1, -31.0f, 1, 1, false},  // the top of the zone: trunc(y) < -30
+        ZoneCase{3, -32.9f, 1, 1, false}, ZoneCase{-1, -33.0f, -1, 0, true},  // exactly -33: a gap
+        ZoneCase{3, -33.0f, 3, 3, true}, ZoneCase{-1, -33.1f, 2, 2, false}, ZoneCase{1, -37.9f, 2, 2, false},
+        ZoneCase{-1, -38.0f, -1, 0, true},  // -40 .. -38: the gap keeps the code
+        ZoneCase{3, -39.0f, 3, 3, true}, ZoneCase{4, -39.0f, 4, 4, true},  // right after a miss it scores 4
+        ZoneCase{0, -40.0f, 0, 0, true},  // right after the text timed out: 0
+        ZoneCase{-1, -40.1f, 3, 3, true}, ZoneCase{2, -47.9f, 3, 3, true}));
 
 TEST_F(JudgeFixture, NoHitWithoutKeyOrLaneOrDepth)
 {
@@ -99,11 +93,11 @@ TEST_F(JudgeFixture, HitAndMissInOneFrame)
   gCombo = gMaxCombo = 7;
   GameObjectInstance* note = Note(0.0f, -48.5f);
   JudgeNote(&beam, note, true, TestBurstsPool());
-  EXPECT_EQ(gScore, 3u);          // scored as a deep hit ...
+  EXPECT_EQ(gScore, 3u);  // scored as a deep hit ...
   EXPECT_TRUE(gHealthGainPending);
-  EXPECT_EQ(gLastJudgement, 4);   // ... then counted as a miss
+  EXPECT_EQ(gLastJudgement, 4);  // ... then counted as a miss
   EXPECT_EQ(gCombo, 0u);
-  EXPECT_EQ(gMaxCombo, 7u);       // the best combo is taken after the miss
+  EXPECT_EQ(gMaxCombo, 7u);  // the best combo is taken after the miss
 }
 
 TEST_F(JudgeFixture, MissBelowTheLineWithoutKey)
@@ -205,7 +199,7 @@ TEST_F(HealthFixture, SixteenKeepsAPendingGain)
   Step(false, true);
   EXPECT_EQ(health, 16);
   EXPECT_NEAR(cover.pos.x, 90.0f + 16.0f / 15.0f + 5.5f, 1e-4);  // about 96.57
-  Step(false, true);  // a further gain waits at 16
+  Step(false, true);                                             // a further gain waits at 16
   EXPECT_EQ(health, 16);
   EXPECT_TRUE(gHealthGainPending);
   const float at16 = cover.pos.x;
