@@ -153,13 +153,14 @@ void ShowMainWindow()
 {
   if (!s.window) return;
   SDL_ShowWindow(s.window);
-  // Showing a window activates it, as the window system reports with a size and an
-  // activate message. (Under an X server without a window manager no focus event ever
-  // comes, so the activation is not left to SDL's focus events.)
+  // Showing a window activates it: the window system sends a size and an activate message
+  // while the window is being shown, before any graphics device exists, so the size is
+  // ignored and the first frame already runs active. (Under an X server without a window
+  // manager no focus event ever comes, so the activation is not left to SDL's events.)
   int w = s.headlessW, h = s.headlessH;
   if (!s.config.headless) SDL_GetWindowSizeInPixels(s.window, &w, &h);
-  PostSize(SIZE_RESTORED, w, h);
-  PostMessage(MSG_ACTIVATE, WA_ACTIVE, 0);
+  Send(MSG_SIZE, SIZE_RESTORED, MakeSizeParam(w, h));
+  Send(MSG_ACTIVATE, WA_ACTIVE, 0);
 }
 
 void DestroyMainWindow()

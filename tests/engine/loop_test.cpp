@@ -96,3 +96,31 @@ TEST_F(Loop, EscapeQuitsOnlyFromTheMainMenu)
             "LEVEL1.Load LEVEL1.Init LEVEL1.Free LEVEL1.Unload MAIN_MENU.Load MAIN_MENU.Init "
             "menu frame 1 menu frame 2 MAIN_MENU.Free MAIN_MENU.Unload");
 }
+
+TEST_F(Loop, StartUpTitlesTheWindowSetsItsIconAndGoesFullScreenAtTheFirstFrame)
+{
+  std::string title;
+  bool icon = false, fullScreenInFirstUpdate = true;
+  int w = 0, h = 0;
+  onUpdate = [&](int, int frame) {
+    if (frame == 1) {
+      title = os::Title();
+      icon = os::HasIcon();
+      fullScreenInFirstUpdate = os::IsFullScreenPlacement();
+    }
+    if (frame == 3) {
+      os::GetClientSize(&w, &h);
+      gGameStateNext = STATE_QUIT;
+    }
+  };
+  os::HostConfig config = Headless();
+  config.displayW = 1280;
+  config.displayH = 720;
+  EXPECT_EQ(Run(STATE_SPLASH, config), 0);
+  EXPECT_EQ(title, "Tembral - by Team Ostrel");
+  EXPECT_TRUE(icon);
+  // The switch requested at start-up happens at the first frame start, before its Update.
+  EXPECT_TRUE(fullScreenInFirstUpdate);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+}
