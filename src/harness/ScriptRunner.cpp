@@ -274,6 +274,3 @@ void ScriptPump()
   }
   VXDebugRunPumpHooks();
 }
-
-bool ScriptFinished() { return sLines.empty(); }
-int ScriptStatus() { return 0; }

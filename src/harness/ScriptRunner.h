@@ -16,9 +16,6 @@ struct ScriptLine
 bool ScriptLoad(const std::string& text);
 // Runs at each pump: executes commands until one needs frames to pass.
 void ScriptPump();
-bool ScriptFinished();
-// Exit status so far: 0 while every expect held.
-int ScriptStatus();
 bool ParseKey(const std::string& word, int* vk);
 // Paths in the script are relative to the directory the harness was started in.
 void ScriptSetStartDirectory(const std::string& dir);

@@ -380,6 +380,14 @@ static void TranslateWindowEvent(const SDL_WindowEvent& e)
   }
 }
 
+static unsigned MouseButtonMessage(const SDL_MouseButtonEvent& e)
+{
+  const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+  if (e.button == SDL_BUTTON_LEFT) return down ? MSG_LBUTTONDOWN : MSG_LBUTTONUP;
+  if (e.button == SDL_BUTTON_RIGHT) return down ? MSG_RBUTTONDOWN : MSG_RBUTTONUP;
+  return down ? MSG_MBUTTONDOWN : MSG_MBUTTONUP;
+}
+
 static void TranslateKey(const SDL_KeyboardEvent& e)
 {
   const bool down = e.type == SDL_KEYDOWN;
@@ -423,16 +431,8 @@ void PumpMessages()
         Send(MSG_MOUSEMOVE, 0, 0);
         break;
       case SDL_MOUSEBUTTONDOWN:
-        Send(e.button.button == SDL_BUTTON_LEFT    ? MSG_LBUTTONDOWN
-             : e.button.button == SDL_BUTTON_RIGHT ? MSG_RBUTTONDOWN
-                                                   : MSG_MBUTTONDOWN,
-             0, 0);
-        break;
       case SDL_MOUSEBUTTONUP:
-        Send(e.button.button == SDL_BUTTON_LEFT    ? MSG_LBUTTONUP
-             : e.button.button == SDL_BUTTON_RIGHT ? MSG_RBUTTONUP
-                                                   : MSG_MBUTTONUP,
-             0, 0);
+        Send(MouseButtonMessage(e.button), 0, 0);
         break;
       case SDL_MOUSEWHEEL:
         Send(MSG_MOUSEWHEEL, 0, 0);
