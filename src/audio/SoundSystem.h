@@ -3,10 +3,25 @@
 // sound and channel operations the game states call on the handles they keep.
 #pragma once
 
-#include "platform/snd.h"
+#include <cstdint>
 
-using Sound = snd::SoundHandle;      // {} is the null sound
-using Channel = snd::ChannelHandle;  // {} is the null channel
+namespace snd {
+struct System;
+}
+
+// Handles as the game keeps them: plain values, {} is null, true when not null. A handle
+// whose sound was released or whose channel ended is stale: every operation refuses it.
+struct Sound
+{
+  uint32_t id = 0;
+  explicit operator bool() const { return id != 0; }
+};
+
+struct Channel
+{
+  uint32_t id = 0;
+  explicit operator bool() const { return id != 0; }
+};
 
 extern snd::System* systemInstance_;
 extern Sound gLevel2PreviewSound;  // loaded by the splash screen, live for the whole run

@@ -3,12 +3,19 @@
 #include <SDL.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/snd_decode.h"
 #include "platform/snd_spectrum.h"
@@ -19,11 +26,50 @@ namespace snd {
 namespace {
 
 constexpr int CACHE_NUM = 64;
-// Decoded songs nobody holds stay this long in memory, so re-entering a state finds them.
-constexpr size_t CACHE_IDLE_BYTES_MAX = (size_t)256 << 20;
+// Sounds of a second or less (the menu tones) are decoded at once, on the caller's thread;
+// longer ones by a worker, after a first piece here that shows the file plays.
+constexpr uint64_t DECODE_AT_ONCE_FRAMES = SAMPLE_RATE;
+// Short sounds nobody holds stay decoded for their next load (a menu entered again), up to
+// this much; a longer sound is freed at its last release.
+constexpr uint32_t KEEP_IDLE_FRAMES_MAX = 10 * SAMPLE_RATE;
+constexpr size_t CACHE_IDLE_BYTES_MAX = (size_t)32 << 20;
 constexpr int MIX_CHUNK = 1024;
 constexpr int INDEX_BITS = 12;
 constexpr uint32_t INDEX_MASK = (1u << INDEX_BITS) - 1;
+// Decoded samples live in blocks that never move, so the mixer can read the front of a sound
+// while its worker appends to the back.
+constexpr int BLOCK_SHIFT = 16;
+constexpr uint32_t BLOCK_FRAMES = 1u << BLOCK_SHIFT;
+constexpr uint32_t BLOCK_NUM_MAX = (DECODE_FRAMES_MAX + BLOCK_FRAMES - 1) / BLOCK_FRAMES;
+// The longest frame the clock counts, and the most it mixes in one update.
+constexpr double CLOCK_STEP_MAX_SECONDS = 86400.0;
+constexpr int64_t CLOCK_MIX_MAX_FRAMES = SAMPLE_RATE;
+
+// The samples of one file. Its filler (the loading thread, then the worker) appends in order
+// and publishes how far it got in `decoded`; everyone else reads only below that.
+struct Samples
+{
+  int channels = 0;
+  std::unique_ptr<int16_t[]> blocks[BLOCK_NUM_MAX];
+  std::atomic<uint32_t> decoded{0};
+  std::atomic<bool> done{false};  // decoded is the whole sound
+  std::atomic<bool> cancel{false};
+  std::mutex mutex;  // for waiting on `more`
+  std::condition_variable more;
+  Decoder decoder;  // the filler's
+  std::thread worker;
+
+  ~Samples()
+  {
+    cancel.store(true, std::memory_order_relaxed);
+    if (worker.joinable()) worker.join();
+    DecoderClose(&decoder);
+  }
+  const int16_t* Frame(uint64_t frame) const
+  {
+    return blocks[frame >> BLOCK_SHIFT].get() + (size_t)(frame & (BLOCK_FRAMES - 1)) * channels;
+  }
+};
 
 struct CacheEntry
 {
@@ -34,7 +80,7 @@ struct CacheEntry
   int64_t size = 0;
   int refs = 0;
   uint64_t lastUse = 0;
-  DecodedSound data;
+  std::unique_ptr<Samples> samples;
 };
 
 struct SoundSlot
@@ -51,9 +97,7 @@ struct ChannelSlot
   bool paused = false;
   uint32_t gen = 0;
   uint32_t sound = 0;  // the sound handle's id
-  const int16_t* pcm = nullptr;
-  uint32_t frames = 0;
-  int chans = 0;
+  Samples* samples = nullptr;
   uint64_t pos = 0;  // frames played
   float volume = 1.0f;
   uint64_t serial = 0;  // start order, for stealing the oldest
@@ -83,6 +127,7 @@ const char* const sResultTexts[] = {
     "The position lies beyond the end of the sound.",
     "The mix output file could not be written.",
     "The channel count is out of range.",
+    "The sound is longer than half an hour.",
 };
 constexpr int RESULT_DEFINED_NUM = (int)(sizeof sResultTexts / sizeof sResultTexts[0]);
 
@@ -160,10 +205,117 @@ void FreeChannel(ChannelSlot* c)
 {
   c->active = false;
   c->paused = false;
-  c->pcm = nullptr;
+  c->samples = nullptr;
   c->gen = NextGen(c->gen);
 }
 
+// The filler's side: appends frames and tells waiters. False when the sound can take no more
+// (its memory ran out, or it reached the longest a sound may be).
+bool AppendSamples(Samples* d, const int16_t* pcm, uint32_t frames)
+{
+  uint32_t have = d->decoded.load(std::memory_order_relaxed);  // only the filler writes it
+  bool room = true;
+  if ((uint64_t)have + frames > DECODE_FRAMES_MAX) {
+    frames = DECODE_FRAMES_MAX - have;
+    room = false;
+  }
+  while (frames > 0) {
+    const uint32_t block = have >> BLOCK_SHIFT, offset = have & (BLOCK_FRAMES - 1);
+    const uint32_t n = frames < BLOCK_FRAMES - offset ? frames : BLOCK_FRAMES - offset;
+    if (!d->blocks[block]) {
+      d->blocks[block].reset(new (std::nothrow) int16_t[(size_t)BLOCK_FRAMES * d->channels]);
+      if (!d->blocks[block]) {
+        room = false;
+        break;
+      }
+    }
+    std::memcpy(d->blocks[block].get() + (size_t)offset * d->channels, pcm,
+                sizeof(int16_t) * n * d->channels);
+    have += n;
+    pcm += (size_t)n * d->channels;
+    frames -= n;
+  }
+  d->decoded.store(have, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(d->mutex);
+  }  // a waiter is either waiting or sees it
+  d->more.notify_all();
+  return room;
+}
+
+void FinishSamples(Samples* d)
+{
+  DecoderClose(&d->decoder);
+  d->done.store(true, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(d->mutex);
+  }
+  d->more.notify_all();
+}
+
+// Decodes the next piece; false at the end (or a fault, which ends the sound there).
+bool DecodePiece(Samples* d)
+{
+  const int16_t* pcm = nullptr;
+  uint32_t frames = 0;
+  if (DecoderNext(&d->decoder, &pcm, &frames) != RESULT_OK || frames == 0) return false;
+  return AppendSamples(d, pcm, frames);
+}
+
+void DecodeRest(Samples* d)
+{
+  while (!d->cancel.load(std::memory_order_relaxed) && DecodePiece(d)) {}
+  FinishSamples(d);
+}
+
+// What is decoded so far, and whether that is all. `done` is read first: once it is set,
+// `decoded` is final.
+uint64_t Ready(const Samples* d, bool* done)
+{
+  *done = d->done.load(std::memory_order_acquire);
+  return d->decoded.load(std::memory_order_acquire);
+}
+
+// Blocks until the first `frames` frames are decoded or the sound is complete.
+uint64_t WaitDecoded(Samples* d, uint64_t frames, bool* done)
+{
+  uint64_t ready = Ready(d, done);
+  if (*done || ready >= frames) return ready;
+  std::unique_lock<std::mutex> lock(d->mutex);
+  d->more.wait(lock, [&] {
+    ready = Ready(d, done);
+    return *done || ready >= frames;
+  });
+  return ready;
+}
+
+// Without a device nothing may depend on how fast the workers run: before the mixer takes
+// the next `frames` of each playing channel, those are decoded.
+void WaitForMix(System* s, int64_t frames)
+{
+  for (int ci = 0; ci < s->channelNum; ++ci) {
+    ChannelSlot* c = &s->channels[ci];
+    bool done;
+    if (c->active && !c->paused) WaitDecoded(c->samples, c->pos + (uint64_t)frames, &done);
+  }
+}
+
+// The channels move on by `frames` as if they had played them (a frame too long to mix).
+void SkipAhead(System* s, int64_t frames)
+{
+  WaitForMix(s, frames);
+  for (int ci = 0; ci < s->channelNum; ++ci) {
+    ChannelSlot* c = &s->channels[ci];
+    if (!c->active || c->paused) continue;
+    bool done;
+    const uint64_t ready = Ready(c->samples, &done);
+    c->pos = c->pos + (uint64_t)frames < ready ? c->pos + (uint64_t)frames : ready;
+    if (done && c->pos >= ready) FreeChannel(c);
+  }
+}
+
+// Each playing channel adds what is decoded of its next frames (the device never waits for a
+// worker; the frame clock has waited before it comes here).
 void MixUnlocked(System* s, int16_t* out, int frames)
 {
   while (frames > 0) {
@@ -172,22 +324,31 @@ void MixUnlocked(System* s, int16_t* out, int frames)
     for (int ci = 0; ci < s->channelNum; ++ci) {
       ChannelSlot* c = &s->channels[ci];
       if (!c->active || c->paused) continue;
-      uint64_t left = c->frames > c->pos ? c->frames - c->pos : 0;
+      const Samples* d = c->samples;
+      bool done;
+      const uint64_t ready = Ready(d, &done);
+      uint64_t left = ready > c->pos ? ready - c->pos : 0;
       int m = left < (uint64_t)n ? (int)left : n;
       const float v = c->volume;
-      if (c->chans == 2) {
-        const int16_t* src = c->pcm + c->pos * 2;
-        for (int i = 0; i < 2 * m; ++i) s->accum[i] += src[i] * v;
-      } else {
-        const int16_t* src = c->pcm + c->pos;
-        for (int i = 0; i < m; ++i) {
-          float x = src[i] * v;
-          s->accum[2 * i] += x;
-          s->accum[2 * i + 1] += x;
+      for (int i = 0; i < m;) {  // a stretch within one block at a time
+        const uint64_t at = c->pos + i;
+        int len = (int)(BLOCK_FRAMES - (at & (BLOCK_FRAMES - 1)));
+        if (len > m - i) len = m - i;
+        const int16_t* src = d->Frame(at);
+        float* dst = s->accum + 2 * i;
+        if (d->channels == 2) {
+          for (int k = 0; k < 2 * len; ++k) dst[k] += src[k] * v;
+        } else {
+          for (int k = 0; k < len; ++k) {
+            float x = src[k] * v;
+            dst[2 * k] += x;
+            dst[2 * k + 1] += x;
+          }
         }
+        i += len;
       }
       c->pos += m;
-      if (c->pos >= c->frames) FreeChannel(c);  // plays once
+      if (done && c->pos >= ready) FreeChannel(c);  // plays once
     }
     for (int i = 0; i < 2 * n; ++i) {
       float x = std::nearbyint(s->accum[i]);
@@ -256,11 +417,16 @@ void StartWriter(System* s)
   sExitWriter = &s->wav;
 }
 
+size_t SampleBytes(const Samples* d)
+{
+  return (size_t)d->decoded.load(std::memory_order_acquire) * d->channels * sizeof(int16_t);
+}
+
 size_t IdleBytes(const System* s)
 {
   size_t bytes = 0;
   for (const CacheEntry& e : s->cache)
-    if (e.used && e.refs == 0) bytes += e.data.pcm.size() * sizeof(int16_t);
+    if (e.used && e.refs == 0) bytes += SampleBytes(e.samples.get());
   return bytes;
 }
 
@@ -270,7 +436,7 @@ void DropEntry(CacheEntry* e)
   e->stale = false;
   e->key.clear();
   e->refs = 0;
-  e->data = DecodedSound();
+  e->samples.reset();  // stops its worker first
 }
 
 void TrimCache(System* s)
@@ -295,6 +461,37 @@ CacheEntry* FreeEntry(System* s)
   }
   if (oldest) DropEntry(oldest);
   return oldest;
+}
+
+// Opens and checks the file, decodes its first piece (all of it when it is short) and starts
+// the worker for the rest. Returns a result code; the load's errors all show here.
+int StartDecode(const char* path, std::unique_ptr<Samples>* out)
+{
+  std::unique_ptr<Samples> d(new (std::nothrow) Samples());
+  if (!d) return ERR_MEMORY;
+  uint64_t estimate = 0;
+  int r = DecoderOpen(path, SAMPLE_RATE, &d->decoder, &estimate);
+  if (r != RESULT_OK) return r;
+  d->channels = d->decoder.channels;
+  const int16_t* pcm = nullptr;
+  uint32_t frames = 0;
+  r = DecoderNext(&d->decoder, &pcm, &frames);
+  if (r != RESULT_OK) return r;
+  if (frames == 0) return ERR_FILE_EMPTY;
+  if (!AppendSamples(d.get(), pcm, frames) && d->decoded.load(std::memory_order_relaxed) == 0)
+    return ERR_MEMORY;
+  if (estimate > 0 && estimate <= DECODE_AT_ONCE_FRAMES) {
+    DecodeRest(d.get());
+  } else {
+    try {
+      Samples* raw = d.get();
+      d->worker = std::thread([raw] { DecodeRest(raw); });
+    } catch (const std::system_error&) {  // no thread to be had: decode it here instead
+      DecodeRest(d.get());
+    }
+  }
+  *out = std::move(d);
+  return RESULT_OK;
 }
 
 const char* BaseName(const char* path)
@@ -344,8 +541,8 @@ int SystemAdvanceClock(System* s, double seconds)
 {
   if (!s) return ERR_INVALID_PARAM;
   if (!s->initialized) return ERR_UNINITIALIZED;
-  if (!(seconds >= 0)) return ERR_INVALID_PARAM;  // also refuses NaN
-  if (!s->device) s->clockSeconds += seconds;
+  if (!(seconds >= 0) || !std::isfinite(seconds)) return ERR_INVALID_PARAM;  // also refuses NaN
+  if (!s->device) s->clockSeconds += seconds < CLOCK_STEP_MAX_SECONDS ? seconds : CLOCK_STEP_MAX_SECONDS;
   return RESULT_OK;
 }
 
@@ -361,10 +558,15 @@ int SystemUpdate(System* s)
   }
   if (s->device) return RESULT_OK;
   int64_t target = std::llround(s->clockSeconds * SAMPLE_RATE);
+  if (target - s->clockFrames > CLOCK_MIX_MAX_FRAMES) {  // a long frame: mix its last second only
+    SkipAhead(s, target - s->clockFrames - CLOCK_MIX_MAX_FRAMES);
+    s->clockFrames = target - CLOCK_MIX_MAX_FRAMES;
+  }
   int result = RESULT_OK;
   while (s->clockFrames < target) {
     int64_t left = target - s->clockFrames;
     int n = left < MIX_CHUNK ? (int)left : MIX_CHUNK;
+    WaitForMix(s, n);
     MixUnlocked(s, s->scratch, n);
     if (s->wav.file && !WavWrite(&s->wav, s->scratch, (uint32_t)n)) result = ERR_OUTPUT_FILE;
     s->clockFrames += n;
@@ -377,6 +579,7 @@ int SystemRelease(System* s)
   if (!s) return ERR_INVALID_PARAM;
   CloseDevice(s);
   if (s->sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  for (CacheEntry& e : s->cache) e.samples.reset();  // each worker stops before its samples go
   int result = RESULT_OK;
   if (s->wav.file && !WavClose(&s->wav)) result = ERR_OUTPUT_FILE;
   if (sExitWriter == &s->wav) sExitWriter = nullptr;
@@ -388,11 +591,21 @@ bool SystemHasDevice(const System* s) { return s && s->device != 0; }
 int SystemDeviceBufferFrames(const System* s) { return s ? s->bufferFrames : 0; }
 uint64_t SystemDecodeCount(const System* s) { return s ? s->decodes : 0; }
 
+uint64_t SystemSampleBytes(System* s)
+{
+  uint64_t bytes = 0;
+  if (s)
+    for (const CacheEntry& e : s->cache)
+      if (e.used) bytes += SampleBytes(e.samples.get());
+  return bytes;
+}
+
 int SystemMix(System* s, int16_t* out, int frames)
 {
   if (!s || !out || frames < 0) return ERR_INVALID_PARAM;
   if (!s->initialized) return ERR_UNINITIALIZED;
   MixLock lock(s);
+  if (!s->device) WaitForMix(s, frames);  // as the frame clock does: the same output every run
   MixUnlocked(s, out, frames);
   return RESULT_OK;
 }
@@ -424,16 +637,20 @@ int SystemCreateSound(System* s, const char* path, unsigned mode, SoundHandle* o
     }
   }
   if (!entry) {
-    DecodedSound data;
-    int r = DecodeFile(path, SAMPLE_RATE, &data);
+    std::unique_ptr<Samples> samples;
+    int r = StartDecode(path, &samples);
     if (r != RESULT_OK) return r;
     entry = FreeEntry(s);
     if (!entry) return ERR_TOO_MANY_SOUNDS;
+    try {
+      entry->key = real;
+    } catch (const std::bad_alloc&) {
+      return ERR_MEMORY;
+    }
     entry->used = true;
-    entry->key = real;
     entry->mtime = (int64_t)st.st_mtime;
     entry->size = (int64_t)st.st_size;
-    entry->data = std::move(data);
+    entry->samples = std::move(samples);
     ++s->decodes;
   }
   entry->refs++;
@@ -455,7 +672,7 @@ int SystemPlaySound(System* s, SoundHandle sound, bool paused, ChannelHandle* ou
   if (!s->initialized) return ERR_UNINITIALIZED;
   SoundSlot* slot = FindSound(s, sound);
   if (!slot) return ERR_INVALID_HANDLE;
-  const DecodedSound& data = s->cache[slot->cache].data;
+  Samples* samples = s->cache[slot->cache].samples.get();
 
   MixLock lock(s);
   // A free channel, or else the one that has played longest gives way.
@@ -471,9 +688,7 @@ int SystemPlaySound(System* s, SoundHandle sound, bool paused, ChannelHandle* ou
   c->active = true;
   c->paused = paused;
   c->sound = sound.id;
-  c->pcm = data.pcm.data();
-  c->frames = data.frames;
-  c->chans = data.channels;
+  c->samples = samples;
   c->pos = 0;
   c->volume = 1.0f;
   c->serial = ++s->serial;
@@ -495,8 +710,16 @@ int SoundGetLength(System* s, SoundHandle sound, unsigned* ms)
   if (!s || !ms) return ERR_INVALID_PARAM;
   SoundSlot* slot = FindSound(s, sound);
   if (!slot) return ERR_INVALID_HANDLE;
-  *ms = (unsigned)((uint64_t)s->cache[slot->cache].data.frames * 1000 / SAMPLE_RATE);
+  bool done;
+  const uint64_t frames = WaitDecoded(s->cache[slot->cache].samples.get(), UINT64_MAX, &done);
+  *ms = (unsigned)(frames * 1000 / SAMPLE_RATE);
   return RESULT_OK;
+}
+
+int SoundWaitDecoded(System* s, SoundHandle sound)
+{
+  unsigned ms;
+  return SoundGetLength(s, sound, &ms);
 }
 
 int SoundRelease(System* s, SoundHandle sound)
@@ -512,7 +735,9 @@ int SoundRelease(System* s, SoundHandle sound)
   CacheEntry* e = &s->cache[slot->cache];
   if (--e->refs == 0) {
     e->lastUse = ++s->useTick;
-    if (e->stale) DropEntry(e);
+    bool done;
+    const uint64_t frames = Ready(e->samples.get(), &done);
+    if (e->stale || !done || frames > KEEP_IDLE_FRAMES_MAX) DropEntry(e);
   }
   slot->used = false;
   slot->cache = -1;
@@ -584,9 +809,23 @@ int ChannelGetPosition(System* s, ChannelHandle ch, unsigned* ms)
 
 int ChannelSetPosition(System* s, ChannelHandle ch, unsigned ms)
 {
-  SND_CHANNEL_OP(s, ch, c);
-  uint64_t frame = (uint64_t)ms * SAMPLE_RATE / 1000;
-  if (frame >= c->frames) return ERR_INVALID_POSITION;
+  if (!s) return ERR_INVALID_PARAM;
+  const uint64_t frame = (uint64_t)ms * SAMPLE_RATE / 1000;
+  Samples* samples = nullptr;
+  {
+    MixLock lock(s);
+    ChannelSlot* c = FindChannel(s, ch);
+    if (!c) return ERR_INVALID_HANDLE;
+    samples = c->samples;
+  }
+  // Whether the sound reaches that far may not be known yet. The samples stay while we wait:
+  // only this thread releases sounds.
+  bool done;
+  const uint64_t ready = WaitDecoded(samples, frame + 1, &done);
+  MixLock lock(s);
+  ChannelSlot* c = FindChannel(s, ch);
+  if (!c) return ERR_INVALID_HANDLE;  // it ended meanwhile
+  if (frame >= ready) return ERR_INVALID_POSITION;
   c->pos = frame;
   return RESULT_OK;
 }
@@ -600,12 +839,14 @@ int ChannelGetSpectrum(System* s, ChannelHandle ch, float* values, int count, in
     SND_CHANNEL_OP(s, ch, c);
     // What the channel put out last: the 2N frames before its position, at its volume
     // (silence before the start). A paused channel keeps showing its last output.
+    // Those frames are decoded: the channel has played them.
     const int n = 2 * count;
-    const int side = channelOffset < c->chans ? channelOffset : c->chans - 1;
+    const Samples* d = c->samples;
+    const int side = channelOffset < d->channels ? channelOffset : d->channels - 1;
     const float scale = c->volume / 32768.0f;
     for (int i = 0; i < n; ++i) {
       int64_t k = (int64_t)c->pos - n + i;
-      s->spectrumIn[i] = k >= 0 ? c->pcm[(size_t)k * c->chans + side] * scale : 0.0f;
+      s->spectrumIn[i] = k >= 0 ? d->Frame((uint64_t)k)[side] * scale : 0.0f;
     }
   }
   return SpectrumCompute(s->spectrumIn, count, window, values) ? RESULT_OK : ERR_INVALID_PARAM;

@@ -1,7 +1,13 @@
 // Our own sound layer: a mixer on an SDL audio device (or advanced by the game's frame clock
-// when there is no device), sounds decoded whole at load, channels with volume, pause,
-// position and spectrum. Handles are index plus generation; null and stale ones are refused.
-// Every call returns a result code (RESULT_OK = 0); ResultText gives its text.
+// when there is no device), channels with volume, pause, position and spectrum. A sound is
+// checked at load and decoded in order by a worker thread of its own; the device plays what is
+// decoded so far, and whatever must not depend on timing (a position, a length, a spectrum,
+// the clock-driven mix) waits for the samples it needs. Handles are index plus generation;
+// null and stale ones are refused. Every call returns a result code (RESULT_OK = 0);
+// ResultText gives its text.
+//
+// Threads: the device callback mixes under the device's lock, which every change of channel
+// state on the main thread takes too; a sound's worker touches only that sound's samples.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +45,7 @@ enum Result : int
   ERR_INVALID_POSITION = 11,  // a position beyond the sound's end
   ERR_OUTPUT_FILE = 12,       // the mix file could not be written
   ERR_CHANNEL_COUNT = 13,     // init with a channel count out of range
+  ERR_TOO_LONG = 14,          // a sound of more than half an hour
 };
 constexpr int RESULT_TEXT_NUM = 96;
 const char* ResultText(int code);  // "Unknown error." outside 0 .. 95
@@ -48,7 +55,7 @@ constexpr int OUTPUT_CHANNELS = 2;
 constexpr int CHANNEL_NUM_MAX = 256;
 constexpr int SOUND_NUM_MAX = 512;
 constexpr int SPECTRUM_BANDS_MAX = 4096;
-constexpr unsigned MODE_DEFAULT = 0;  // plays once, decoded whole
+constexpr unsigned MODE_DEFAULT = 0;  // plays once, decoded to memory
 constexpr int WINDOW_RECT = 0;
 constexpr int WINDOW_HAMMING = 2;
 constexpr int DEVICE_BUFFER_FRAMES = 256;  // asked of the device; it may give another size
@@ -60,8 +67,10 @@ void ConfigureHost(bool headless, const char* audioOutPath);
 
 int SystemCreate(System** out);
 int SystemInit(System* sys, int channelNum, unsigned flags);
-// The frame clock: seconds since the last call. Without a device the mixer runs exactly
-// round(total seconds * SAMPLE_RATE) frames in all, during the next SystemUpdate.
+// The frame clock: seconds since the last call (finite, not negative; a day at most counts).
+// Without a device the mixer runs exactly round(total seconds * SAMPLE_RATE) frames in all,
+// during the next SystemUpdate; of a long interval only the last second is mixed and the
+// channels skip ahead by the rest, so no frame has to wait for more than a second of mixing.
 int SystemAdvanceClock(System* sys, double seconds);
 int SystemUpdate(System* sys);
 int SystemRelease(System* sys);  // stops everything, frees every sound; sys is gone after
@@ -71,13 +80,18 @@ int SystemDeviceBufferFrames(const System* sys);  // 0 without a device
 // callback and the frame clock both come here; exposed for benchmarks.
 int SystemMix(System* sys, int16_t* out, int frames);
 uint64_t SystemDecodeCount(const System* sys);  // files decoded so far (cache misses)
+// Bytes of decoded samples held (sounds in use, and short ones kept for their next load).
+uint64_t SystemSampleBytes(System* sys);
 
 int SystemCreateSound(System* sys, const char* path, unsigned mode, SoundHandle* out);
 int SystemPlaySound(System* sys, SoundHandle sound, bool paused, ChannelHandle* out);
 
 int SoundGetName(System* sys, SoundHandle sound, char* name, int size);  // the file name
-int SoundGetLength(System* sys, SoundHandle sound, unsigned* ms);
-int SoundRelease(System* sys, SoundHandle sound);  // also stops the channels playing it
+int SoundGetLength(System* sys, SoundHandle sound, unsigned* ms);        // waits for the whole sound
+// Also stops the channels playing it. A long sound's samples go with its last release (its
+// worker stops first); a short one's stay for the next load of the file.
+int SoundRelease(System* sys, SoundHandle sound);
+int SoundWaitDecoded(System* sys, SoundHandle sound);  // blocks until the whole sound is there
 
 int ChannelSetVolume(System* sys, ChannelHandle ch, float volume);  // clamped to 0 .. 1
 int ChannelGetVolume(System* sys, ChannelHandle ch, float* volume);

@@ -6,6 +6,7 @@
 
 #include "audio/AudioFixtures.h"
 #include "audio/MenuTones.h"
+#include "platform/snd.h"
 
 namespace {
 

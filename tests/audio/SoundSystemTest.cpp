@@ -6,6 +6,7 @@
 #include "audio/AudioFixtures.h"
 #include "audio/SoundSystem.h"
 #include "engine/VXFrameRateController.h"
+#include "platform/snd.h"
 
 using audiotest::TempDir;
 using audiotest::WriteSound;

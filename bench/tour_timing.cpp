@@ -1,0 +1,312 @@
+// Whole frames of the real game, timed by the wall clock: a tour through the game's states runs
+// in the game's own loop, and for every change of state the longest frame around it is kept
+// (the frame that holds the old state's Free and Unload and the new one's Load and Init, and
+// the few after it), with the resident memory after each stop and its peak during it. A
+// second mode times exec to the first presented frame. Each run is a fresh process; the
+// figures are medians over the runs with their smallest and largest value.
+//
+//   bench-tour_timing [--runs N] [--headless] [--tour NAME]   the tour (NAME: levels, front)
+//   bench-tour_timing --startup [--runs N] [--state NAME]     exec to the first frame
+//
+// Run it from the game's folder, in a real window (xvfb-run -a -s "-screen 0 1920x1080x24").
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "audio/SoundSystem.h"
+#include "engine/GameStateManager.h"
+#include "engine/VXGraphics.h"
+#include "engine/VXSystem.h"
+#include "game/GameMain.h"
+#include "game/GameStates.h"
+#include "objects/Emitter.h"
+#include "platform/os.h"
+
+namespace {
+
+constexpr int FRAMES_AFTER_CHANGE = 10;  // frames after a change that still count as "around" it
+
+double Now()
+{
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+// Resident and peak resident memory of this process in MiB; the peak can be reset.
+double ProcStatusMiB(const char* field)
+{
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0) return std::atof(line.c_str() + n + 1) / 1024.0;
+  return 0;
+}
+double ResidentMiB() { return ProcStatusMiB("VmRSS"); }
+double PeakMiB() { return ProcStatusMiB("VmHWM"); }
+void ResetPeak()
+{
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+}
+
+struct Stop
+{
+  int state;
+  int frames;
+};
+
+// The tours. "levels": each level entered for the first time from an empty state, then the
+// same again; "front": the front-end screens as a player goes through them.
+std::vector<Stop> Tour(const std::string& name)
+{
+  const int menu = STATE_MAIN_MENU;
+  if (name == "levels")
+    return {{menu, 30},          {STATE_LEVEL1, 150}, {menu, 30},          {STATE_LEVEL3, 150}, {menu, 30},
+            {STATE_LEVEL2, 150}, {menu, 30},          {STATE_LEVEL1, 150}, {menu, 60}};
+  if (name == "front")
+    return {{STATE_SPLASH, 60},
+            {menu, 60},
+            {STATE_LEVEL_SELECT, 60},
+            {STATE_LEVEL1, 150},
+            {STATE_WIN, 60},
+            {STATE_NAME_ENTRY, 30},
+            {STATE_LEVEL_SELECT, 60},
+            {STATE_LEVEL2, 150},
+            {STATE_LOSE, 60},
+            {STATE_LEVEL_SELECT, 60},
+            {STATE_LEVEL3, 150},
+            {STATE_WIN, 60},
+            {menu, 60},
+            {STATE_OPTIONS, 30},
+            {menu, 30},
+            {STATE_CREDITS, 30},
+            {menu, 30},
+            {STATE_HIGHSCORE, 30},
+            {menu, 60}};
+  std::fprintf(stderr, "unknown tour %s\n", name.c_str());
+  std::exit(2);
+}
+
+std::string ShortName(int state)
+{
+  const char* n = GameStateName(state);
+  return n && !std::strncmp(n, "STATE_", 6) ? n + 6 : n ? n : "?";
+}
+
+void StartGame(int firstState)
+{
+  EmitterPoolInitAll();
+  if (!VXSystemInit()) {
+    std::fprintf(stderr, "no window: %s\n", VXSystemInitFailure());
+    std::exit(1);
+  }
+  VXSystemSetIcon(103);
+  gFrameTime = 0.0f;
+  gGameStateCurr = gGameStatePrev = gGameStateNext = firstState;
+  StateManagerUpdate();
+  VXSystemSetWindowTitle("Tembral - by Team Ostrel");
+  VXGfxToggleFullScreen();
+}
+
+// One run of a tour in the game's loop (the same steps as GameMain's). Prints one line per
+// figure: "NAME VALUE".
+void RunTour(const std::vector<Stop>& tour)
+{
+  StartGame(tour[0].state);
+  double last = Now();
+  double longestOther = 0;
+  double transitionsWorst = 0;
+  std::map<std::string, int> seen;  // a change made again is labelled "#2", "#3", ...
+  for (size_t i = 0; i < tour.size(); ++i) {
+    std::string label = i == 0 ? "" : ShortName(tour[i - 1].state) + "->" + ShortName(tour[i].state);
+    std::string stopLabel = ShortName(tour[i].state);
+    if (int n = ++seen[label]; n > 1) label += "#" + std::to_string(n);
+    if (int n = ++seen["stop " + stopLabel]; n > 1) stopLabel += "#" + std::to_string(n);
+    ResetPeak();
+    VXSystemReset();
+    StateManagerUpdate();
+    GameStateLoad();
+    GameStateInit();
+    double around = 0;
+    int f = 0;
+    for (; f < tour[i].frames && gGameStateCurr == gGameStateNext; ++f) {
+      GameFrame();
+      double now = Now();
+      double frame = now - last;
+      last = now;
+      if (f <= FRAMES_AFTER_CHANGE)
+        around = std::max(around, frame);
+      else
+        longestOther = std::max(longestOther, frame);
+    }
+    if (i > 0) {
+      std::printf("frame_ms %s %.2f\n", label.c_str(), around * 1000);
+      transitionsWorst = std::max(transitionsWorst, around);
+    }
+    const double steady = ResidentMiB();
+    const double peak = PeakMiB();
+    if (tour[i].state <= STATE_LEVEL3) {
+      std::printf("load_peak_over_steady_MiB %s %.1f\n", stopLabel.c_str(), peak - steady);
+      std::printf("resident_MiB in_%s %.1f\n", stopLabel.c_str(), steady);
+    }
+    gGameStateNext = i + 1 < tour.size() ? tour[i + 1].state : STATE_QUIT;
+    GameStateFree();
+    GameStateUnload();
+    gGameStatePrev = gGameStateCurr;
+    gGameStateCurr = gGameStateNext;
+  }
+  std::printf("frame_ms worst_change %.2f\n", transitionsWorst * 1000);
+  std::printf("frame_ms longest_other %.2f\n", longestOther * 1000);
+  std::printf("resident_MiB after_tour %.1f\n", ResidentMiB());
+  SoundSystemRelease();
+  VXSystemExit();
+  std::fflush(stdout);
+}
+
+// The child of the start-up mode: the game's start-up and its first frame, then the time.
+void FirstFrame(int state)
+{
+  StartGame(state);
+  VXSystemReset();
+  GameStateLoad();
+  GameStateInit();
+  GameFrame();
+  std::printf("first_frame_at %.6f\n", Now());
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// Runs argv in a child and collects its stdout.
+std::string RunChild(char** argv)
+{
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(1);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    execv("/proc/self/exe", argv);
+    std::_Exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return out;
+}
+
+void PrintStats(const std::string& key, std::vector<double> v)
+{
+  std::sort(v.begin(), v.end());
+  double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  std::printf("%-48s median %8.2f   min %8.2f   max %8.2f   (n=%zu)\n", key.c_str(), median, v.front(),
+              v.back(), v.size());
+}
+
+int StateByName(const std::string& name)
+{
+  for (int s = 0; s < STATE_NUM_REAL; ++s)
+    if (ShortName(s) == name) return s;
+  std::fprintf(stderr, "unknown state %s\n", name.c_str());
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  int runs = 5;
+  bool headless = false, startup = false;
+  std::string tour = "levels", state = "SPLASH", child;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
+    if (a == "--runs")
+      runs = std::atoi(next().c_str());
+    else if (a == "--headless")
+      headless = true;
+    else if (a == "--startup")
+      startup = true;
+    else if (a == "--tour")
+      tour = next();
+    else if (a == "--state")
+      state = next();
+    else if (a == "--child")
+      child = next();
+    else {
+      std::fprintf(stderr, "usage: see the head of bench/tour_timing.cpp\n");
+      return 2;
+    }
+  }
+  os::HostConfig config;
+  config.headless = headless;
+  if (headless) config.clientW = 1920, config.clientH = 1080;
+  GameStatesRegisterAll();
+
+  if (child == "tour") {
+    os::Configure(config);
+    RunTour(Tour(tour));
+    return 0;
+  }
+  if (child == "first") {
+    os::Configure(config);
+    FirstFrame(StateByName(state));
+  }
+
+  // The parent: runs the children and sums up what they print.
+  std::map<std::string, std::vector<double>> figures;
+  std::vector<std::string> order;
+  for (int r = 0; r < runs; ++r) {
+    std::vector<std::string> args = {argv[0],   "--child", startup ? "first" : "tour", "--tour", tour,
+                                     "--state", state};
+    if (headless) args.push_back("--headless");
+    std::vector<char*> cargs;
+    for (std::string& s : args) cargs.push_back(s.data());
+    cargs.push_back(nullptr);
+    const double start = Now();
+    std::string out = RunChild(cargs.data());
+    if (startup) {
+      size_t at = out.find("first_frame_at ");
+      if (at == std::string::npos) continue;
+      figures["exec_to_first_frame_ms " + state].push_back((std::atof(out.c_str() + at + 15) - start) * 1000);
+      if (order.empty()) order.push_back("exec_to_first_frame_ms " + state);
+      continue;
+    }
+    size_t pos = 0;
+    while (pos < out.size()) {
+      size_t end = out.find('\n', pos);
+      if (end == std::string::npos) end = out.size();
+      std::string line = out.substr(pos, end - pos);
+      pos = end + 1;
+      size_t sp = line.rfind(' ');
+      if (sp == std::string::npos) continue;
+      std::string key = line.substr(0, sp);
+      char* tail = nullptr;
+      double value = std::strtod(line.c_str() + sp + 1, &tail);
+      if (tail == line.c_str() + sp + 1 || *tail) continue;  // the game's own lines
+      if (!figures.count(key)) order.push_back(key);
+      figures[key].push_back(value);
+    }
+  }
+  std::printf("%s, %d runs%s\n",
+              startup ? ("start-up to the first frame of " + state).c_str() : ("tour " + tour).c_str(), runs,
+              headless ? " (headless)" : "");
+  for (const std::string& key : order) PrintStats(key, figures[key]);
+  return 0;
+}
