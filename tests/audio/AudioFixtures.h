@@ -1,11 +1,14 @@
 // Small sound files made by the tests themselves: a temporary folder, WAV (and MP3) files of
-// any rate and channel count from a function of time, and reading a WAV back.
+// any rate and channel count from a function of time, WAV headers that lie, and reading a WAV
+// back.
 #pragma once
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -65,6 +68,37 @@ inline std::vector<int16_t> ReadPcm(const std::string& path, SF_INFO* info)
   pcm.resize((size_t)got * info->channels);
   sf_close(f);
   return pcm;
+}
+
+// A PCM WAV whose header says what it is told, whatever the data: `declaredBytes` in the data
+// chunk's size, followed by that many zero bytes (a sparse file, so a huge one costs nothing).
+inline bool WriteWavHeader(const std::string& path, uint32_t rate, uint16_t channels, uint16_t bits,
+                           uint32_t declaredBytes)
+{
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) std::fputc((int)((v >> (8 * i)) & 0xFF), f);
+  };
+  auto u16 = [&](uint16_t v) {
+    std::fputc(v & 0xFF, f);
+    std::fputc(v >> 8, f);
+  };
+  const uint16_t align = (uint16_t)(channels * bits / 8);
+  std::fputs("RIFF", f);
+  u32(36 + declaredBytes);
+  std::fputs("WAVEfmt ", f);
+  u32(16);
+  u16(1);  // PCM
+  u16(channels);
+  u32(rate);
+  u32(rate * align);
+  u16(align);
+  u16(bits);
+  std::fputs("data", f);
+  u32(declaredBytes);
+  bool ok = std::fflush(f) == 0 && ftruncate(fileno(f), 44 + (off_t)declaredBytes) == 0;
+  return std::fclose(f) == 0 && ok;
 }
 
 inline double Sine(double hz, int rate, int frame, double amp = 1.0)

@@ -2,6 +2,7 @@
 // stealing, decoding, sharing of decoded data and the spectrum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -150,6 +151,33 @@ TEST_F(SndLayer, TheFrameClockMixesExactlyTheElapsedFrames)
   EXPECT_EQ(Position(c), 700u);
   EXPECT_EQ(snd::SystemAdvanceClock(sys, -1.0), snd::ERR_INVALID_PARAM);
   EXPECT_EQ(snd::SystemAdvanceClock(sys, NAN), snd::ERR_INVALID_PARAM);
+}
+
+TEST_F(SndLayer, ALongFrameMixesItsLastSecondAndTheChannelsSkipTheRest)
+{
+  snd::SoundHandle s = LoadConstant("c.wav", 1000, 48000 * 10);
+  snd::ChannelHandle playing = Play(s);
+  snd::ChannelHandle paused = Play(s);
+  ASSERT_EQ(snd::ChannelSetPaused(sys, paused, true), snd::RESULT_OK);
+  Advance(2.5);
+  EXPECT_EQ(Position(playing), 2500u);
+  EXPECT_EQ(Position(paused), 0u);
+  Advance(3.0004);  // the rounding of the whole clock still holds after a skip
+  Advance(0.0004);
+  EXPECT_EQ(Position(playing), 5500u);
+  std::vector<int16_t> out = Mix(1);
+  EXPECT_EQ(out[0], 1000);  // it plays on from there
+
+  // A frame of a day and more ends at once: the sound is over, the paused one waits.
+  Advance(100000.0);
+  bool on = true;
+  EXPECT_EQ(snd::ChannelIsPlaying(sys, playing, &on), snd::ERR_INVALID_HANDLE);
+  EXPECT_EQ(Position(paused), 0u);
+  Advance(1e300);
+  EXPECT_EQ(snd::SystemAdvanceClock(sys, INFINITY), snd::ERR_INVALID_PARAM);
+  snd::ChannelHandle fresh = Play(s);  // the clock still counts frames right
+  Advance(0.25);
+  EXPECT_EQ(Position(fresh), 250u);
 }
 
 TEST_F(SndLayer, AStoppedChannelsHandleDoesNothing)
@@ -337,6 +365,104 @@ TEST_F(SndLayer, OtherRatesAreResampledAndMonoPlaysOnBothSides)
   for (int i = 0; i < 32; ++i) ASSERT_EQ(out[2 * i], out[2 * i + 1]);
 }
 
+// Songs longer than a second decode on a worker thread, in blocks; what is heard is what a
+// whole decode gives, block boundaries and resampling included.
+struct LongSoundCase
+{
+  int rate;
+  int channels;
+  int frames;
+};
+
+void PrintTo(const LongSoundCase& c, std::ostream* out)
+{
+  *out << c.rate << " Hz, " << c.channels << " channels";
+}
+
+class SndLongSound : public SndLayer, public ::testing::WithParamInterface<LongSoundCase>
+{};
+
+TEST_P(SndLongSound, PlaysAsItsWholeDecode)
+{
+  const LongSoundCase& p = GetParam();
+  std::string path = dir.File("long.wav");
+  ASSERT_TRUE(WriteSound(path, p.rate, p.channels, p.frames, [&](int i, int c) {
+    return Sine(440.0 + 110 * c, p.rate, i, 0.4) + 0.2 * std::sin(i * 0.37 * (c + 1));
+  }));
+  snd::DecodedSound whole;
+  ASSERT_EQ(snd::DecodeFile(path.c_str(), snd::SAMPLE_RATE, &whole), snd::RESULT_OK);
+  const int keep = p.channels >= 2 ? 2 : 1;
+  ASSERT_EQ(whole.channels, keep);
+  Play(Load(path));
+  std::vector<int16_t> mix = Mix((int)whole.frames + 100);
+  for (uint32_t j = 0; j < whole.frames; ++j)
+    for (int c = 0; c < 2; ++c)
+      ASSERT_EQ(mix[2 * j + c], whole.pcm[(size_t)j * keep + (keep == 2 ? c : 0)]) << "frame " << j;
+  for (uint32_t j = whole.frames; j < whole.frames + 100; ++j) ASSERT_EQ(mix[2 * j], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SndLongSound,
+                         ::testing::Values(LongSoundCase{48000, 2, 48000 * 3},
+                                           LongSoundCase{44100, 2, 44100 * 3},
+                                           LongSoundCase{22050, 1, 22050 * 4},
+                                           LongSoundCase{48000, 4, 48000 * 2}));
+
+TEST_F(SndLayer, PositionLengthAndSpectrumWaitForTheDecoder)
+{
+  std::string path = dir.File("song.wav");
+  ASSERT_TRUE(WriteSound(path, 44100, 2, 44100 * 20, [](int i, int) { return Sine(1125, 44100, i, 0.5); }));
+  snd::SoundHandle s = Load(path);
+  unsigned ms = 0;
+  ASSERT_EQ(snd::SoundGetLength(sys, s, &ms), snd::RESULT_OK);  // at once, however far it got
+  EXPECT_EQ(ms, 20000u);
+  snd::SoundHandle again = Load(path);  // shares the samples
+  snd::ChannelHandle c = Play(again);
+  ASSERT_EQ(snd::ChannelSetPosition(sys, c, 19000), snd::RESULT_OK);
+  EXPECT_EQ(snd::ChannelSetPosition(sys, c, 20000), snd::ERR_INVALID_POSITION);
+  Advance(0.5);
+  EXPECT_EQ(Position(c), 19500u);
+  float bands[64];
+  ASSERT_EQ(snd::ChannelGetSpectrum(sys, c, bands, 64, 0, snd::WINDOW_HAMMING), snd::RESULT_OK);
+  EXPECT_NEAR(bands[3], 0.5, 0.02);
+}
+
+TEST_F(SndLayer, ALongSoundIsFreedAtItsLastReleaseAShortOneStays)
+{
+  std::string longPath = dir.File("long.wav"), shortPath = dir.File("short.wav");
+  ASSERT_TRUE(WriteSound(longPath, 48000, 2, 48000 * 12, [](int, int) { return 0.1; }));
+  ASSERT_TRUE(WriteSound(shortPath, 48000, 1, 24000, [](int, int) { return 0.1; }));
+  snd::SoundHandle a = Load(longPath);
+  snd::SoundHandle b = Load(longPath);
+  ASSERT_EQ(snd::SoundWaitDecoded(sys, a), snd::RESULT_OK);
+  const uint64_t songBytes = 48000ull * 12 * 2 * sizeof(int16_t);
+  EXPECT_EQ(snd::SystemSampleBytes(sys), songBytes);
+  ASSERT_EQ(snd::SoundRelease(sys, a), snd::RESULT_OK);
+  EXPECT_EQ(snd::SystemSampleBytes(sys), songBytes);  // b still plays it
+  ASSERT_EQ(snd::SoundRelease(sys, b), snd::RESULT_OK);
+  EXPECT_EQ(snd::SystemSampleBytes(sys), 0u);
+
+  snd::SoundHandle tone = Load(shortPath);
+  ASSERT_EQ(snd::SoundRelease(sys, tone), snd::RESULT_OK);
+  EXPECT_EQ(snd::SystemSampleBytes(sys), 24000u * sizeof(int16_t));  // kept for the next menu
+  Load(shortPath);
+  Load(longPath);
+  EXPECT_EQ(snd::SystemDecodeCount(sys), 3u);  // the song twice, the tone once
+}
+
+TEST_F(SndLayer, ReleasingWhileTheDecoderRunsIsSafe)
+{
+  std::string path = dir.File("song.wav");
+  ASSERT_TRUE(WriteSound(path, 44100, 2, 44100 * 30, [](int i, int) { return Sine(440, 44100, i, 0.5); }));
+  snd::ChannelHandle c = Play(Load(path));
+  snd::SoundHandle s = Load(path);
+  ASSERT_EQ(snd::SoundRelease(sys, s), snd::RESULT_OK);
+  EXPECT_EQ(Position(c), 0u);  // the other load still holds it
+  snd::SoundHandle t = Load(dir.path.string() + "/./song.wav");
+  ASSERT_EQ(snd::SoundRelease(sys, t), snd::RESULT_OK);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(snd::SoundRelease(sys, Load(path)), snd::RESULT_OK);
+  Load(path);  // and the system goes while it decodes (TearDown)
+}
+
 TEST(SndResample, KeepsASineAndTheLength)
 {
   const int inRate = 44100, outRate = 48000, n = 4410;
@@ -367,6 +493,52 @@ TEST_F(SndLayer, Mp3FilesDecode)
   ASSERT_EQ(snd::ChannelGetSpectrum(sys, c, bands, 64, 0, snd::WINDOW_HAMMING), snd::RESULT_OK);
   EXPECT_NEAR(bands[3], 0.5, 0.05);
 }
+
+// The decoder feeds the resampler a piece at a time: any cut gives the samples of the whole.
+struct PiecesCase
+{
+  int inRate;
+  int channels;
+  int piece;
+};
+
+void PrintTo(const PiecesCase& c, std::ostream* out)
+{
+  *out << c.inRate << " Hz, " << c.channels << " channels, pieces of " << c.piece;
+}
+
+class SndResamplePieces : public ::testing::TestWithParam<PiecesCase>
+{};
+
+TEST_P(SndResamplePieces, GiveTheSamplesOfTheWhole)
+{
+  const PiecesCase& p = GetParam();
+  const uint32_t frames = 9001;
+  std::vector<float> in((size_t)frames * p.channels);
+  for (size_t i = 0; i < in.size(); ++i)
+    in[i] = (float)(0.5 * std::sin(0.013 * (double)i) + 0.1 * std::sin(1.7 * (double)i));
+  std::vector<float> whole;
+  snd::Resample(in.data(), frames, p.channels, p.inRate, 48000, &whole);
+  snd::Resampler r;
+  snd::ResamplerInit(&r, p.channels, p.inRate, 48000);
+  std::vector<float> pieces;
+  for (uint32_t at = 0; at < frames; at += (uint32_t)p.piece) {
+    uint32_t n = std::min<uint32_t>((uint32_t)p.piece, frames - at);
+    snd::ResamplerPush(&r, &in[(size_t)at * p.channels], n);
+    snd::ResamplerPull(&r, &pieces);
+  }
+  snd::ResamplerEnd(&r);
+  snd::ResamplerPull(&r, &pieces);
+  ASSERT_EQ(pieces.size(), whole.size());
+  for (size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(pieces[i], whole[i]) << i;
+  EXPECT_LT(r.held.size(), (size_t)64 * p.channels);  // only the filter's reach stays
+}
+
+// 44099 Hz has no small common factor with 48000: the quantised-phase path.
+INSTANTIATE_TEST_SUITE_P(Cuts, SndResamplePieces,
+                         ::testing::Values(PiecesCase{44100, 2, 4096}, PiecesCase{44100, 2, 1},
+                                           PiecesCase{22050, 1, 7}, PiecesCase{96000, 2, 333},
+                                           PiecesCase{44099, 2, 1000}, PiecesCase{8000, 3, 50}));
 
 struct SpectrumCase
 {

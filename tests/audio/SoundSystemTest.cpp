@@ -112,6 +112,69 @@ TEST_F(SoundWrapper, ReleaseFreesThePreviewsAndPrintsItsLine)
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "FMOD Initialized!\n");
 }
 
+// Sound files a player might drop in by mistake: each is refused at load with the two lines of
+// a missing file, and the game goes on silent for that sound only.
+struct BadSoundCase
+{
+  const char* what;
+  uint32_t rate;
+  uint16_t channels;
+  uint16_t bits;
+  uint32_t dataBytes;
+  int code;  // 0: it loads
+};
+
+void PrintTo(const BadSoundCase& c, std::ostream* out) { *out << c.what; }
+
+class SoundFiles : public SoundWrapper, public ::testing::WithParamInterface<BadSoundCase>
+{};
+
+TEST_P(SoundFiles, AreCheckedAtLoad)
+{
+  const BadSoundCase& p = GetParam();
+  std::string path = dir.File("song.wav");
+  ASSERT_TRUE(audiotest::WriteWavHeader(path, p.rate, p.channels, p.bits, p.dataBytes));
+  testing::internal::CaptureStdout();
+  Sound s = SoundLoad(path.c_str());
+  Channel c = SoundPlay(s);
+  Channel tone = SoundPlay(SoundLoad(dir.File("tone.wav").c_str()));
+  std::string out = testing::internal::GetCapturedStdout();
+  const std::string toneLines = "File: " + dir.File("tone.wav") + " loaded\nFMOD Playing tone.wav\n";
+  if (p.code == 0) {
+    EXPECT_EQ(out, "File: " + path + " loaded\nFMOD Playing song.wav\n" + toneLines);
+    EXPECT_TRUE(c);
+  } else {
+    EXPECT_EQ(out, "FMOD error! (" + std::to_string(p.code) + "): " + SoundErrorText(p.code) +
+                       "\nFile not loaded: " + path + "FMOD error! (1): " + SoundErrorText(1) +
+                       "\nFMOD Playing \n" + toneLines);
+    EXPECT_FALSE(s);
+    EXPECT_FALSE(c);
+  }
+  // The game goes on: the frame clock runs and the other sound plays.
+  double saved = gVXFrameTime;
+  gVXFrameTime = 0.05;
+  SoundSystemUpdate();
+  gVXFrameTime = saved;
+  unsigned ms = 0;
+  EXPECT_EQ(ChannelGetPosition(tone, &ms), 0);
+  EXPECT_EQ(ms, 50u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadHeaders, SoundFiles,
+    ::testing::Values(BadSoundCase{"a rate of 1 Hz", 1, 1, 16, 57600, snd::ERR_FORMAT},
+                      BadSoundCase{"a rate just under 8 kHz", 7999, 1, 16, 16000, snd::ERR_FORMAT},
+                      BadSoundCase{"a rate of 8 kHz", 8000, 1, 16, 16000, 0},
+                      BadSoundCase{"a rate of 384 kHz", 384000, 2, 16, 15360, 0},
+                      BadSoundCase{"a rate over 384 kHz", 384001, 2, 16, 15360, snd::ERR_FORMAT},
+                      BadSoundCase{"a rate of 4 GHz", 4000000000u, 2, 16, 15360, snd::ERR_FORMAT},
+                      BadSoundCase{"no channels", 48000, 0, 16, 9600, snd::ERR_FORMAT},
+                      BadSoundCase{"eight channels", 48000, 8, 16, 9600, 0},
+                      BadSoundCase{"nine channels", 48000, 9, 16, 9216, snd::ERR_FORMAT},
+                      // 14.5 million frames at 8 kHz are 87 million at the mixer's 48 kHz.
+                      BadSoundCase{"over half an hour", 8000, 1, 8, 14500000, snd::ERR_TOO_LONG},
+                      BadSoundCase{"no samples", 48000, 2, 16, 0, snd::ERR_FILE_EMPTY}));
+
 TEST(SoundErrorTexts, OurOwnTextsForZeroToNinetyFiveAndUnknownOutside)
 {
   EXPECT_STREQ(SoundErrorText(0), "No errors.");
