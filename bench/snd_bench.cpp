@@ -1,5 +1,6 @@
-// The sound layer's costs: decoding a song (first load and a second load of the same file),
-// one device buffer of 100 playing channels, and the two spectrum sizes the game asks for.
+// The sound layer's costs: loading a song (what the loading thread spends, and the whole decode
+// on the worker), a second load of the same file, one device buffer of 100 playing channels,
+// and the two spectrum sizes the game asks for.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <unistd.h>
@@ -54,9 +55,15 @@ snd::System* NewSystem()
   return sys;
 }
 
-void BM_DecodeSongFirstLoad(benchmark::State& state)
+// A song of the game (48 kHz, so no resampling) from the repository's game folder.
+std::string GameSongPath() { return std::string(TEMBRAL_SOURCE_DIR) + "/game/assets/bgm/ForMyBabyBGM.mp3"; }
+
+std::string PathOf(int which) { return which == 0 ? SongPath() : GameSongPath(); }
+
+// The loading thread's part of a first load: open, check, the first piece, the worker started.
+void BM_LoadSong(benchmark::State& state)
 {
-  const std::string& path = SongPath();
+  const std::string path = PathOf((int)state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     snd::System* sys = NewSystem();
@@ -65,11 +72,35 @@ void BM_DecodeSongFirstLoad(benchmark::State& state)
     if (snd::SystemCreateSound(sys, path.c_str(), 0, &s) != snd::RESULT_OK)
       state.SkipWithError("load failed");
     state.PauseTiming();
+    snd::SystemRelease(sys);  // stops the worker
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadSong)->Arg(0)->Arg(1)->ArgName("game_song")->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The whole decode, until the last sample is there.
+void BM_DecodeSongWhole(benchmark::State& state)
+{
+  const std::string path = PathOf((int)state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    snd::System* sys = NewSystem();
+    state.ResumeTiming();
+    snd::SoundHandle s;
+    if (snd::SystemCreateSound(sys, path.c_str(), 0, &s) != snd::RESULT_OK)
+      state.SkipWithError("load failed");
+    snd::SoundWaitDecoded(sys, s);
+    state.PauseTiming();
     snd::SystemRelease(sys);
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_DecodeSongFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DecodeSongWhole)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("game_song")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_DecodeSongSecondLoad(benchmark::State& state)
 {
@@ -92,6 +123,7 @@ void BM_Mix100Channels256Frames(benchmark::State& state)
   snd::System* sys = NewSystem();
   snd::SoundHandle s;
   snd::SystemCreateSound(sys, SongPath().c_str(), 0, &s);
+  snd::SoundWaitDecoded(sys, s);
   snd::ChannelHandle chans[100];
   for (snd::ChannelHandle& c : chans) snd::SystemPlaySound(sys, s, false, &c);
   for (int i = 0; i < 100; ++i) snd::ChannelSetVolume(sys, chans[i], 0.01f * (i + 1));

@@ -9,6 +9,7 @@
 //   bench-tour_timing --startup [--runs N] [--state NAME]     exec to the first frame
 //
 // Run it from the game's folder, in a real window (xvfb-run -a -s "-screen 0 1920x1080x24").
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,8 +132,10 @@ void RunTour(const std::vector<Stop>& tour)
   for (size_t i = 0; i < tour.size(); ++i) {
     std::string label = i == 0 ? "" : ShortName(tour[i - 1].state) + "->" + ShortName(tour[i].state);
     std::string stopLabel = ShortName(tour[i].state);
-    if (int n = ++seen[label]; n > 1) label += "#" + std::to_string(n);
-    if (int n = ++seen["stop " + stopLabel]; n > 1) stopLabel += "#" + std::to_string(n);
+    char number[16];
+    if (int n = ++seen[label]; n > 1) label += (std::snprintf(number, sizeof number, "#%d", n), number);
+    if (int n = ++seen[stopLabel + " stop"]; n > 1)
+      stopLabel += (std::snprintf(number, sizeof number, "#%d", n), number);
     ResetPeak();
     VXSystemReset();
     StateManagerUpdate();
@@ -154,12 +157,11 @@ void RunTour(const std::vector<Stop>& tour)
       std::printf("frame_ms %s %.2f\n", label.c_str(), around * 1000);
       transitionsWorst = std::max(transitionsWorst, around);
     }
+    if (getenv("TRIM")) malloc_trim(0);
     const double steady = ResidentMiB();
     const double peak = PeakMiB();
-    if (tour[i].state <= STATE_LEVEL3) {
-      std::printf("load_peak_over_steady_MiB %s %.1f\n", stopLabel.c_str(), peak - steady);
-      std::printf("resident_MiB in_%s %.1f\n", stopLabel.c_str(), steady);
-    }
+    std::printf("load_peak_over_steady_MiB %s %.1f\n", stopLabel.c_str(), peak - steady);
+    std::printf("resident_MiB in_%s %.1f\n", stopLabel.c_str(), steady);
     gGameStateNext = i + 1 < tour.size() ? tour[i + 1].state : STATE_QUIT;
     GameStateFree();
     GameStateUnload();

@@ -1,6 +1,7 @@
 #include "platform/snd.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -41,16 +42,31 @@ constexpr uint32_t INDEX_MASK = (1u << INDEX_BITS) - 1;
 constexpr int BLOCK_SHIFT = 16;
 constexpr uint32_t BLOCK_FRAMES = 1u << BLOCK_SHIFT;
 constexpr uint32_t BLOCK_NUM_MAX = (DECODE_FRAMES_MAX + BLOCK_FRAMES - 1) / BLOCK_FRAMES;
+constexpr size_t BLOCK_BYTES_MAX = (size_t)BLOCK_FRAMES * 2 * sizeof(int16_t);  // stereo
 // The longest frame the clock counts, and the most it mixes in one update.
 constexpr double CLOCK_STEP_MAX_SECONDS = 86400.0;
 constexpr int64_t CLOCK_MIX_MAX_FRAMES = SAMPLE_RATE;
+
+// Blocks come straight from the system and go straight back: a song's memory is returned at
+// its release, not kept by the allocator for a thread that has finished.
+struct BlockUnmap
+{
+  void operator()(int16_t* block) const { munmap(block, BLOCK_BYTES_MAX); }
+};
+using Block = std::unique_ptr<int16_t, BlockUnmap>;
+
+Block NewBlock()
+{
+  void* p = mmap(nullptr, BLOCK_BYTES_MAX, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return Block(p == MAP_FAILED ? nullptr : (int16_t*)p);
+}
 
 // The samples of one file. Its filler (the loading thread, then the worker) appends in order
 // and publishes how far it got in `decoded`; everyone else reads only below that.
 struct Samples
 {
   int channels = 0;
-  std::unique_ptr<int16_t[]> blocks[BLOCK_NUM_MAX];
+  Block blocks[BLOCK_NUM_MAX];
   std::atomic<uint32_t> decoded{0};
   std::atomic<bool> done{false};  // decoded is the whole sound
   std::atomic<bool> cancel{false};
@@ -223,7 +239,7 @@ bool AppendSamples(Samples* d, const int16_t* pcm, uint32_t frames)
     const uint32_t block = have >> BLOCK_SHIFT, offset = have & (BLOCK_FRAMES - 1);
     const uint32_t n = frames < BLOCK_FRAMES - offset ? frames : BLOCK_FRAMES - offset;
     if (!d->blocks[block]) {
-      d->blocks[block].reset(new (std::nothrow) int16_t[(size_t)BLOCK_FRAMES * d->channels]);
+      d->blocks[block] = NewBlock();
       if (!d->blocks[block]) {
         room = false;
         break;

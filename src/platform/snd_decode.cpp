@@ -96,16 +96,23 @@ void ResamplerPull(Resampler* r, std::vector<float>* out)
 {
   const int channels = r->channels;
   const int64_t inFrames = r->inFrames;
-  const uint64_t length = r->ended ? ResampledLength(inFrames, r->inRate, r->outRate) : UINT64_MAX;
+  // Before the end, frame j can be made once the input reaches past j * inRate / outRate + 8.
+  uint64_t length = 0;
+  if (r->ended)
+    length = ResampledLength(inFrames, r->inRate, r->outRate);
+  else if (inFrames > SINC_HALF)
+    length = ResampledLength(inFrames - SINC_HALF, r->inRate, r->outRate);
+  // Room for every frame that may be made now, given back at the end.
+  size_t used = out->size();
+  out->resize(used + (size_t)(length > r->next ? length - r->next : 0) * channels);
   for (; r->next < length; ++r->next) {
     PlaceNext(r);
     const long first = r->base - (SINC_HALF - 1);
     if (!r->ended && first + SINC_TAPS > inFrames) break;  // its input has not come yet
     const float* row = &r->table[(size_t)r->phase * SINC_TAPS];
     const float* held = r->held.data() - r->heldStart * channels;  // indexed by input frame
-    const size_t at = out->size();
-    out->resize(at + channels);
-    float* dst = &(*out)[at];
+    float* dst = out->data() + used;
+    used += channels;
     const bool inside = first >= 0 && first + SINC_TAPS <= inFrames;
     if (channels == 2 && inside) {  // the common case
       // Eight independent sums over the interleaved samples, so the loop vectorises and the
@@ -140,6 +147,7 @@ void ResamplerPull(Resampler* r, std::vector<float>* out)
       }
     }
   }
+  out->resize(used);
   // Only the input from the next frame's first tap on is needed again.
   PlaceNext(r);
   int64_t keepFrom = r->base - (SINC_HALF - 1);
