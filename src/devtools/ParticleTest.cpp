@@ -12,6 +12,7 @@
 #include "engine/VXMath.h"
 #include "objects/CreateObjects.h"
 #include "objects/Emitter.h"
+#include "objects/ObjectTypes.h"
 
 static EmitterPool sParticleTestEmitters;
 static EmitterPoolRegistrar sParticleTestEmittersReg(&sParticleTestEmitters);
@@ -22,12 +23,11 @@ static std::deque<Vec2> sBurstPositions;
 
 static const Vec2 FOUNTAIN_VELOCITIES[5] = {{0, -2}, {2, -2}, {-2, -2}, {0, 2}, {2, 2}};
 static const float HALF_PI = 1.5707964f;
-static const int PARTICLE_TYPE_FIRST = 25;
 
 static GameObject* RandomRowObject(int column)
 {
   const int row = (int)(5.0f * VXRandFloat());
-  return &gObjectList[PARTICLE_TYPE_FIRST + 5 * row + column];
+  return &gObjectList[ParticleRowFirst(row) + column];
 }
 
 // fountain: the opening fountains get a random direction; bursts go straight up.

@@ -2,6 +2,7 @@
 
 #include "engine/VXDebug.h"
 #include "engine/VXMath.h"
+#include "objects/ObjectTypes.h"
 #include "play/Scoring.h"
 
 int32_t gSweepState = 0;
@@ -25,7 +26,7 @@ void EmitLaneSparks(GameObjectInstance* note, GameObjectInstance* beam, EmitterP
 
   const float originX = kOriginX[RandIndex(6)];
   const float originY = kOriginY[RandIndex(6)];
-  const int first = 25 + 5 * RandIndex(5);
+  const int first = ParticleRowFirst(RandIndex(5));
   GameObject* o = gObjectList;
   for (int i = 0; i < 20; ++i) {
     const float a = (float)i * PI_TENTH;
@@ -53,7 +54,7 @@ void EmitLaneSparks(GameObjectInstance* note, GameObjectInstance* beam, EmitterP
 
 void EmitHitBurst(EmitterPool* pool, float beamX)
 {
-  GameObject* type = &gObjectList[27 + 5 * RandIndex(5)];
+  GameObject* type = &gObjectList[ParticleRowFirst(RandIndex(5)) + 2];
   for (int i = 0; i < 20; ++i) {
     const float a = (float)i * PI_TENTH;
     const float c = VXCos(a), s = VXSin(a);

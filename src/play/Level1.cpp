@@ -1,6 +1,7 @@
 #include "play/Level1.h"
 
 #include "engine/GameStateManager.h"
+#include "objects/ObjectTypes.h"
 #include "play/Scoring.h"
 
 const PlayLevel LEVEL1_TABLE = {
@@ -14,11 +15,11 @@ const PlayLevel LEVEL1_TABLE = {
     .noteXGap = 0.0f,
     .guidelineCount = 2,
     .guidelineX = {-7.5f, 7.5f},
-    .perfectLineType = 58,
-    .backgroundType = 62,
+    .perfectLineType = TYPE_PERFECT_LINE_3,
+    .backgroundType = TYPE_BACKGROUND_LEVEL1,
     .backgroundX = 11.0f,
     .decorationX = 22.0f,
-    .keyMarkerType = 51,
+    .keyMarkerType = TYPE_KEY_MARKER_LEVEL1,
     .coverStartX = 90.0f,
     .letterX = {33.8f, 41.5f, 48.8f},
     .playedFlag = &gLevel1Played,

@@ -1,6 +1,7 @@
 #include "play/Level2.h"
 
 #include "engine/GameStateManager.h"
+#include "objects/ObjectTypes.h"
 #include "play/Scoring.h"
 
 const PlayLevel LEVEL2_TABLE = {
@@ -14,11 +15,11 @@ const PlayLevel LEVEL2_TABLE = {
     .noteXGap = 5.0f,
     .guidelineCount = 3,
     .guidelineX = {-17.5f, 0.0f, 17.5f},
-    .perfectLineType = 57,
-    .backgroundType = 2,
+    .perfectLineType = TYPE_PERFECT_LINE_4,
+    .backgroundType = TYPE_BACKGROUND_LEVEL2,
     .backgroundX = 0.0f,
     .decorationX = 31.5f,
-    .keyMarkerType = 52,
+    .keyMarkerType = TYPE_KEY_MARKER_LEVEL2,
     .coverStartX = 90.0f,
     .letterX = {28.5f, 36.0f, 46.5f, 53.0f},
     .playedFlag = &gLevel2Played,

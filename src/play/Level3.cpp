@@ -1,6 +1,7 @@
 #include "play/Level3.h"
 
 #include "engine/GameStateManager.h"
+#include "objects/ObjectTypes.h"
 #include "play/Scoring.h"
 
 const PlayLevel LEVEL3_TABLE = {
@@ -14,11 +15,11 @@ const PlayLevel LEVEL3_TABLE = {
     .noteXGap = 5.0f,
     .guidelineCount = 5,
     .guidelineX = {-32.4f, -17.5f, 0.0f, 17.5f, 32.4f},
-    .perfectLineType = 59,
-    .backgroundType = 3,
+    .perfectLineType = TYPE_PERFECT_LINE_6,
+    .backgroundType = TYPE_BACKGROUND_LEVEL3,
     .backgroundX = 0.0f,
     .decorationX = 46.5f,
-    .keyMarkerType = 50,
+    .keyMarkerType = TYPE_KEY_MARKER_LEVEL3,
     .coverStartX = 90.0f,
     .letterX = {21.0f, 28.5f, 36.0f, 46.0f, 53.0f, 61.0f},
     .playedFlag = &gLevel3Played,

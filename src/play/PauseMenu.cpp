@@ -7,7 +7,9 @@
 #include "engine/VXDebug.h"
 #include "engine/VXGfxText.h"
 #include "engine/VXInput.h"
+#include "objects/Palette.h"
 #include "play/Scoring.h"
+#include "screens/ScreenCommon.h"
 
 bool gPaused = false;
 bool gResuming = false;
@@ -20,8 +22,6 @@ bool gControlsBlinkOn = false;
 
 const float PAUSE_CURSOR_Y[PAUSE_MENU_ITEM_NUM] = {12.0f, 6.0f, 0.0f, -6.0f, -13.0f, -19.0f};
 
-static const uint32_t WHITE = 0xFFFFFFFF;
-static const uint32_t LIME = 0xFFCCFF00;
 static const float PARKED_X = -300.0f;
 
 enum
@@ -100,7 +100,7 @@ int UpdateResumeCountdown()
 void UpdateResume(const PlayFonts* fonts)
 {
   if (!gResuming) {
-    gLastJudgement = 0;  // no judgement text under the menu
+    gLastJudgement = JUDGEMENT_CLEARED;  // no judgement text under the menu
     return;
   }
   if (!gResumeCountdown) {
@@ -111,13 +111,13 @@ void UpdateResume(const PlayFonts* fonts)
   // The digits stand at one pixel position whatever the window size.
   if (digit > 0) {
     const char text[2] = {(char)('0' + digit), '\0'};
-    VXGfxPrint(360, 270, LIME, text, fonts->hud);
+    VXGfxPrint(360, 270, COLOUR_LIME, text, fonts->hud);
   }
 }
 
 static void Print(double x, double y, const char* text, const PlayFonts* fonts)
 {
-  VXGfxPrint(PlayTextX(x), PlayTextY(y), WHITE, text, fonts->menu);
+  PrintAt(x, y, COLOUR_WHITE, text, fonts->menu);
 }
 
 void DrawPauseMenu(const PlayFonts* fonts)

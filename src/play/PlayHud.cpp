@@ -5,17 +5,12 @@
 #include "engine/GameStateManager.h"
 #include "engine/VXGfxText.h"
 #include "engine/VXGraphics.h"
+#include "objects/Palette.h"
 #include "play/PauseMenu.h"
 #include "play/Scoring.h"
+#include "screens/ScreenCommon.h"
 
-static const uint32_t WHITE = 0xFFFFFFFF;
-static const uint32_t LIME = 0xFFCCFF00;
 static const char* const kKeyLetters[6] = {"A", "S", "D", "J", "K", "L"};
-
-int PlayTextX(double x) { return (int)((double)(VXGfxGetWindowWidth() / gVXWorldMaxX) * x); }
-int PlayTextY(double y) { return (int)((double)(VXGfxGetWindowHeight() / gVXWorldMaxY) * y); }
-int PlayWholeTextX(int x) { return VXGfxGetWindowWidth() / (int)gVXWorldMaxX * x; }
-int PlayWholeTextY(int y) { return VXGfxGetWindowHeight() / (int)gVXWorldMaxY * y; }
 
 void LevelFreeFonts(PlayFonts* fonts)
 {
@@ -28,14 +23,13 @@ void LevelFreeFonts(PlayFonts* fonts)
 void LevelCreateFonts(PlayFonts* fonts)
 {
   LevelFreeFonts(fonts);
-  const int w = VXGfxGetWindowWidth(), h = VXGfxGetWindowHeight();
-  const int height = (int)(h / gVXWorldMaxY * 2);
-  const unsigned width = (unsigned)(int)(w / gVXWorldMaxX);
-  fonts->hud = VXGfxCreateFont(height, width, 30, false, "Aharoni");
-  fonts->menu = VXGfxCreateFont(height, width, 30, false, "Aharoni");
-  fonts->judgement = VXGfxCreateFont(height, width, 100, true, "Bodoni MT Black");
-  fonts->width = w;
-  fonts->height = h;
+  static const ScreenFontSpec TEXT = {"Aharoni", 2, 1, 30, false};
+  static const ScreenFontSpec JUDGEMENT = {"Bodoni MT Black", 2, 1, 100, true};
+  fonts->hud = ScreenFontCreate(TEXT);
+  fonts->menu = ScreenFontCreate(TEXT);
+  fonts->judgement = ScreenFontCreate(JUDGEMENT);
+  fonts->width = VXGfxGetWindowWidth();
+  fonts->height = VXGfxGetWindowHeight();
 }
 
 bool PlayFontsStale(const PlayFonts* fonts)
@@ -56,36 +50,36 @@ void DrawPlayHud(const PlayFonts* fonts)
 
   PlayRollScore();
   std::snprintf(text, sizeof text, "Score: %d", (int)gScoreShown);
-  VXGfxPrint(PlayTextX(70), PlayTextY(53.5), WHITE, text, fonts->hud);
+  VXGfxPrint(TextUnitX(70), TextUnitY(53.5), COLOUR_WHITE, text, fonts->hud);
 
   // Half a second after each hit, rising by five pixels meanwhile.
   gComboTextTimer -= gFrameTime;
   if (gComboTextTimer > 0.0f && gCombo != 0) {
     std::snprintf(text, sizeof text, "Combo %d", (int)gCombo);
     const int y = (int)((double)(VXGfxGetWindowHeight() / gVXWorldMaxY) * 20.5 + gComboTextTimer * 10.0);
-    VXGfxPrint(PlayTextX(38), y, WHITE, text, fonts->hud);
+    VXGfxPrint(TextUnitX(38), y, COLOUR_WHITE, text, fonts->hud);
   }
 
   if (level > 0)
     std::snprintf(text, sizeof text, "Level %d", level);
   else
     std::snprintf(text, sizeof text, "Tutorial");
-  VXGfxPrint(PlayTextX(5), PlayTextY(53.5), WHITE, text, fonts->hud);
+  VXGfxPrint(TextUnitX(5), TextUnitY(53.5), COLOUR_WHITE, text, fonts->hud);
 }
 
 void DrawJudgementText(const PlayFonts* fonts)
 {
-  const int y = PlayWholeTextY(30);
+  const int y = TextWholeUnitY(30);
   switch (gLastJudgement) {
-    case 1:
-      VXGfxPrint(PlayWholeTextX(40), y, 0xFF0099FF, "Good", fonts->judgement);
+    case JUDGEMENT_GOOD:
+      VXGfxPrint(TextWholeUnitX(40), y, COLOUR_SKY, "Good", fonts->judgement);
       break;
-    case 2:
-    case 3:
-      VXGfxPrint(PlayWholeTextX(38), y, LIME, " Perfect", fonts->judgement);
+    case JUDGEMENT_PERFECT:
+    case JUDGEMENT_DEEP:
+      VXGfxPrint(TextWholeUnitX(38), y, COLOUR_LIME, " Perfect", fonts->judgement);
       break;
-    case 4:
-      VXGfxPrint(PlayWholeTextX(40), y, 0xFFFF0000, "Miss", fonts->judgement);
+    case JUDGEMENT_MISS:
+      VXGfxPrint(TextWholeUnitX(40), y, COLOUR_RED, "Miss", fonts->judgement);
       break;
     default:
       break;
@@ -96,10 +90,10 @@ void DrawReadyPrompt(VXGfxFont* font, double clock)
 {
   if (!(clock > 0.0 && clock < 3.0)) return;
   if (!gPaused) {
-    VXGfxPrint(PlayWholeTextX(36), PlayWholeTextY(30), LIME, "Are You Ready?", font);
+    VXGfxPrint(TextWholeUnitX(36), TextWholeUnitY(30), COLOUR_LIME, "Are You Ready?", font);
   } else if (clock < 1.0) {
     // Paused this early, the player gets a countdown on every later resume of this play.
-    VXGfxPrint(PlayWholeTextX(36), PlayWholeTextY(30), LIME, "Are You Ready?", font);
+    VXGfxPrint(TextWholeUnitX(36), TextWholeUnitY(30), COLOUR_LIME, "Are You Ready?", font);
     gResumeCountdown = true;
   }
 }
@@ -107,5 +101,5 @@ void DrawReadyPrompt(VXGfxFont* font, double clock)
 void DrawLaneLetters(const PlayFonts* fonts, int laneCount, const int* keys, const float* letterX)
 {
   for (int i = 0; i < laneCount; ++i)
-    VXGfxPrint(PlayTextX(letterX[i]), PlayTextY(53.5), WHITE, kKeyLetters[keys[i]], fonts->hud);
+    VXGfxPrint(TextUnitX(letterX[i]), TextUnitY(53.5), COLOUR_WHITE, kKeyLetters[keys[i]], fonts->hud);
 }

@@ -13,13 +13,6 @@ struct PlayFonts
   int width, height;
 };
 
-// Text units: half a world unit, from the top-left corner of the client area.
-int PlayTextX(double x);
-int PlayTextY(double y);
-// Whole text units: integer pixels per unit, as the judgement and the prompt use.
-int PlayWholeTextX(int x);
-int PlayWholeTextY(int y);
-
 void LevelCreateFonts(PlayFonts* fonts);  // frees, remakes for the client size, records it
 void LevelFreeFonts(PlayFonts* fonts);
 bool PlayFontsStale(const PlayFonts* fonts);  // the client size changed since they were made

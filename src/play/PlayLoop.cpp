@@ -8,6 +8,7 @@
 #include "engine/VXGraphics.h"
 #include "engine/VXInput.h"
 #include "objects/CreateObjects.h"
+#include "objects/ObjectTypes.h"
 #include "play/HitEffects.h"
 #include "play/PauseMenu.h"
 #include "play/Scoring.h"
@@ -17,19 +18,6 @@ bool gLaneKeyHeld[PLAY_KEY_NUM];
 float gLaneKeyHoldTime[PLAY_KEY_NUM];
 float gLoseTimer = 0.0f;
 PlayState* gPlayCurrent = nullptr;
-
-enum
-{
-  TYPE_NOTE = 4,
-  TYPE_HEALTH_BAR = 5,
-  TYPE_HEALTH_COVER = 6,
-  TYPE_PAUSE_PANEL = 12,
-  TYPE_PAUSE_CURSOR = 13,
-  TYPE_GUIDELINE = 17,
-  TYPE_LANE_MARKER = 54,
-  TYPE_LANE_BEAM = 60,
-  TYPE_DECORATION = 61,
-};
 
 static const float NOTE_START_Y = 70.0f;
 static const float NOTE_DIRECTION = 1.5707964f;  // a quarter turn: the note mesh lies wide
@@ -175,7 +163,7 @@ void PlayInit(PlayState* play)
   play->chart = ReadBeatChart(play->level->beatsPath);
 
   gScore = 0;
-  gLastJudgement = -1;
+  gLastJudgement = JUDGEMENT_NONE;
   gCombo = 0;
   gMaxCombo = 0;
 

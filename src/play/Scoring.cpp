@@ -9,7 +9,7 @@ uint32_t gCombo = 0;
 uint32_t gMaxCombo = 0;
 uint8_t gLevel1Played = 0, gLevel2Played = 0, gLevel3Played = 0;
 
-int32_t gLastJudgement = -1;
+int32_t gLastJudgement = JUDGEMENT_NONE;
 bool gHealthLossPending = false;
 bool gHealthGainPending = false;
 float gJudgementTextTimer = 0.0f;
@@ -26,28 +26,28 @@ void JudgeNote(GameObjectInstance* beam, GameObjectInstance* note, bool held, Em
     gCombo += 1;
     gHealthGainPending = true;
     // The gaps between the zones (-40 .. -38 and exactly -33) keep the code that stands.
-    if (y < -40.0) gLastJudgement = 3;
+    if (y < -40.0) gLastJudgement = JUDGEMENT_DEEP;
     if (y > -38.0 && y < -33.0) {
-      gLastJudgement = 2;
+      gLastJudgement = JUDGEMENT_PERFECT;
       gHealthGainPending = false;
     }
     if (y > -33.0 && y < -30.0) {
-      gLastJudgement = 1;
-      gScore += 1;
+      gLastJudgement = JUDGEMENT_GOOD;
+      gScore += JUDGEMENT_GOOD;
       gHealthGainPending = false;
-    } else if (gLastJudgement >= 0) {
+    } else if (gLastJudgement >= JUDGEMENT_CLEARED) {
       gScore += (uint32_t)gLastJudgement;
     }
   }
   if (y < -48.0) {
     GameObjectInstanceDestroy(note);
-    gLastJudgement = 4;
+    gLastJudgement = JUDGEMENT_MISS;
     gCombo = 0;
   }
   // Runs for every lane and note on screen, and is reset only when it clears a text.
   gJudgementTextTimer += gFrameTime;
-  if (gLastJudgement != 0 && gJudgementTextTimer > 4.0f) {
-    gLastJudgement = 0;
+  if (gLastJudgement != JUDGEMENT_CLEARED && gJudgementTextTimer > 4.0f) {
+    gLastJudgement = JUDGEMENT_CLEARED;
     gJudgementTextTimer = 0.0f;
   }
   if (gMaxCombo < gCombo) gMaxCombo = gCombo;

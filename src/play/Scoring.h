@@ -13,7 +13,13 @@ extern uint32_t gCombo;
 extern uint32_t gMaxCombo;
 extern uint8_t gLevel1Played, gLevel2Played, gLevel3Played;
 
-// Judgement codes: -1 none yet, 0 cleared, 1 "Good", 2 and 3 " Perfect", 4 "Miss".
+// Judgement codes, kept in gLastJudgement; a hit's code is also the points it scores.
+constexpr int32_t JUDGEMENT_NONE = -1;    // no note judged yet in this play
+constexpr int32_t JUDGEMENT_CLEARED = 0;  // the last text has run out (or a menu hides it)
+constexpr int32_t JUDGEMENT_GOOD = 1;     // "Good": the shallow zone
+constexpr int32_t JUDGEMENT_PERFECT = 2;  // " Perfect": the middle zone
+constexpr int32_t JUDGEMENT_DEEP = 3;     // " Perfect": the deep zone, which also heals
+constexpr int32_t JUDGEMENT_MISS = 4;     // "Miss"
 extern int32_t gLastJudgement;
 extern bool gHealthLossPending;  // flags, not counts: several misses in a frame cost one point
 extern bool gHealthGainPending;
