@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "platform/snd_decode.h"
@@ -502,7 +502,7 @@ int StartDecode(const char* path, std::unique_ptr<Samples>* out)
     try {
       Samples* raw = d.get();
       d->worker = std::thread([raw] { DecodeRest(raw); });
-    } catch (const std::system_error&) {  // no thread to be had: decode it here instead
+    } catch (const std::exception&) {  // no thread to be had: decode it here instead
       DecodeRest(d.get());
     }
   }
