@@ -60,10 +60,12 @@ std::string GameSongPath() { return std::string(TEMBRAL_SOURCE_DIR) + "/game/ass
 
 std::string PathOf(int which) { return which == 0 ? SongPath() : GameSongPath(); }
 
-// The loading thread's part of a first load: open, check, the first piece, the worker started.
+// A first load of a song: the loading thread's part (open, check, the first piece, the worker
+// started), or with whole=1 until the worker has decoded the last sample.
 void BM_LoadSong(benchmark::State& state)
 {
   const std::string path = PathOf((int)state.range(0));
+  const bool whole = state.range(1) != 0;
   for (auto _ : state) {
     state.PauseTiming();
     snd::System* sys = NewSystem();
@@ -71,36 +73,17 @@ void BM_LoadSong(benchmark::State& state)
     snd::SoundHandle s;
     if (snd::SystemCreateSound(sys, path.c_str(), 0, &s) != snd::RESULT_OK)
       state.SkipWithError("load failed");
+    if (whole) snd::SoundWaitDecoded(sys, s);
     state.PauseTiming();
     snd::SystemRelease(sys);  // stops the worker
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LoadSong)->Arg(0)->Arg(1)->ArgName("game_song")->Unit(benchmark::kMillisecond)->Iterations(20);
-
-// The whole decode, until the last sample is there.
-void BM_DecodeSongWhole(benchmark::State& state)
-{
-  const std::string path = PathOf((int)state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    snd::System* sys = NewSystem();
-    state.ResumeTiming();
-    snd::SoundHandle s;
-    if (snd::SystemCreateSound(sys, path.c_str(), 0, &s) != snd::RESULT_OK)
-      state.SkipWithError("load failed");
-    snd::SoundWaitDecoded(sys, s);
-    state.PauseTiming();
-    snd::SystemRelease(sys);
-    state.ResumeTiming();
-  }
-}
-BENCHMARK(BM_DecodeSongWhole)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("game_song")
+BENCHMARK(BM_LoadSong)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"game_song", "whole"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(10);
 
 void BM_DecodeSongSecondLoad(benchmark::State& state)
 {
