@@ -382,5 +382,11 @@ VX_DEBUG_REGISTER
     *out = sNoteLanes[beatTracker];
     return true;
   });
+  // The height of the newest note's marker: it moves with the chart.
+  VXDebugRegisterGetter("editor.lastMarkerY", [](double* out) {
+    if (sNoteCount == 0 || !sNoteMarkers[sNoteCount - 1]) return false;
+    *out = sNoteMarkers[sNoteCount - 1]->pos.y;
+    return true;
+  });
   VXDebugRegisterCommand("editor-file", "editor-file", EditorFileCommand);
 }
