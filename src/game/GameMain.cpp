@@ -25,7 +25,16 @@ static void PrintUsage(std::FILE* out)
       "  --help          this text\n"
       "states:",
       out);
-  for (int id = 0; id < STATE_NUM_REAL; ++id) std::fprintf(out, " %s", GameStateName(id));
+  int column = 7;
+  for (int id = 0; id < STATE_NUM_REAL; ++id) {
+    const int width = (int)std::strlen(GameStateName(id)) + 1;
+    if (column + width > 80) {
+      std::fputs("\n       ", out);
+      column = 7;
+    }
+    std::fprintf(out, " %s", GameStateName(id));
+    column += width;
+  }
   std::fputs("\n", out);
 }
 
