@@ -58,7 +58,7 @@ static const CreditsLine CREDITS_PAGE[] = {
     {40, 42, "Yusra Bellamine"},
 };
 static const char* const CREDITS_FOOTER =
-    "Tembral (c) Team Ostrel. Every note, shape and line of code made in our studio.";
+    "Tembral (c) Team Ostrel. Every note, shape and line of code made in-house.";
 static const float MUSIC_VOLUME = 0.5f;
 
 void CreditsCreateFonts() { ScreenFontsCreate(&sCreditsFonts, CREDITS_FONTS, FONT_NUM); }
