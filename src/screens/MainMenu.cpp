@@ -182,7 +182,12 @@ static void UpdateQuitDialog()
   else if (VXInputCheckTriggered(VK_RIGHT))
     sQuitYes = true;
   if (sQuitYes && VXInputCheckTriggered(VK_RETURN)) gGameStateNext = STATE_QUIT;
-  if (!sQuitYes && VXInputCheckTriggered(VK_RETURN)) CloseQuitDialog();
+  if (!sQuitYes && VXInputCheckTriggered(VK_RETURN)) {
+    // Closed: neither the slide nor a last print of the question, so the next opening
+    // starts the question from its place.
+    CloseQuitDialog();
+    return;
+  }
   sQuitCursor->pos.x = sQuitYes ? QUIT_CURSOR_X : -QUIT_CURSOR_X;
 
   const int width = VXGfxGetWindowWidth();
