@@ -591,7 +591,7 @@ def build_types():
     t[74] = select_frame(-0.7, -0.45, 11.3, 0.45, PINK)
     t[81] = select_frame(-0.7, -0.45, 11.3, 0.45, CYAN)
     t[79] = select_frame(-0.7, -0.6, 11.3, 0.6, GOLD)
-    t[86] = select_frame(-2.0, -0.36, 2.6, 0.3, LIME)
+    t[86] = select_frame(-2.0, -0.36, 3.0, 0.3, LIME)
     t[75] = select_footer(PINK)
     t[77] = select_footer(CYAN)
     t[76] = select_footer(GOLD)
