@@ -1,7 +1,8 @@
 // Whole frames of the real game, timed by the wall clock: a tour through the game's states runs
 // in the game's own loop, and for every change of state the longest frame around it is kept
 // (the frame that holds the old state's Free and Unload and the new one's Load and Init, and
-// the few after it), with the resident memory after each stop and its peak during it. A
+// the few after it) by the wall clock and in the main thread's processor time, with the
+// resident memory after each stop and its peak during it. A
 // second mode times exec to the first presented frame. Each run is a fresh process; the
 // figures are medians over the runs with their smallest and largest value.
 //
@@ -36,12 +37,16 @@ namespace {
 
 constexpr int FRAMES_AFTER_CHANGE = 10;  // frames after a change that still count as "around" it
 
-double Now()
+double Clock(clockid_t id)
 {
   timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(id, &t);
   return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
+double Now() { return Clock(CLOCK_MONOTONIC); }
+// The main thread's own processor time: what a frame costs even when the machine is busy
+// with other work (the wall clock says what the player sees).
+double MainCpu() { return Clock(CLOCK_THREAD_CPUTIME_ID); }
 
 // Resident and peak resident memory of this process in MiB; the peak can be reset.
 double ProcStatusMiB(const char* field)
@@ -125,9 +130,9 @@ void StartGame(int firstState)
 void RunTour(const std::vector<Stop>& tour)
 {
   StartGame(tour[0].state);
-  double last = Now();
+  double last = Now(), lastCpu = MainCpu();
   double longestOther = 0;
-  double transitionsWorst = 0;
+  double transitionsWorst = 0, transitionsWorstCpu = 0;
   std::map<std::string, int> seen;  // a change made again is labelled "#2", "#3", ...
   for (size_t i = 0; i < tour.size(); ++i) {
     std::string label = i == 0 ? "" : ShortName(tour[i - 1].state) + "->" + ShortName(tour[i].state);
@@ -141,21 +146,26 @@ void RunTour(const std::vector<Stop>& tour)
     StateManagerUpdate();
     GameStateLoad();
     GameStateInit();
-    double around = 0;
+    double around = 0, aroundCpu = 0;
     int f = 0;
     for (; f < tour[i].frames && gGameStateCurr == gGameStateNext; ++f) {
       GameFrame();
-      double now = Now();
-      double frame = now - last;
+      const double now = Now(), nowCpu = MainCpu();
+      const double frame = now - last, frameCpu = nowCpu - lastCpu;
       last = now;
-      if (f <= FRAMES_AFTER_CHANGE)
+      lastCpu = nowCpu;
+      if (f <= FRAMES_AFTER_CHANGE) {
         around = std::max(around, frame);
-      else
+        aroundCpu = std::max(aroundCpu, frameCpu);
+      } else {
         longestOther = std::max(longestOther, frame);
+      }
     }
     if (i > 0) {
       std::printf("frame_ms %s %.2f\n", label.c_str(), around * 1000);
+      std::printf("frame_main_cpu_ms %s %.2f\n", label.c_str(), aroundCpu * 1000);
       transitionsWorst = std::max(transitionsWorst, around);
+      transitionsWorstCpu = std::max(transitionsWorstCpu, aroundCpu);
     }
     if (getenv("TRIM")) malloc_trim(0);
     const double steady = ResidentMiB();
@@ -169,6 +179,7 @@ void RunTour(const std::vector<Stop>& tour)
     gGameStateCurr = gGameStateNext;
   }
   std::printf("frame_ms worst_change %.2f\n", transitionsWorst * 1000);
+  std::printf("frame_main_cpu_ms worst_change %.2f\n", transitionsWorstCpu * 1000);
   std::printf("frame_ms longest_other %.2f\n", longestOther * 1000);
   std::printf("resident_MiB after_tour %.1f\n", ResidentMiB());
   SoundSystemRelease();
@@ -184,7 +195,7 @@ void FirstFrame(int state)
   GameStateLoad();
   GameStateInit();
   GameFrame();
-  std::printf("first_frame_at %.6f\n", Now());
+  std::printf("first_frame_at %.6f\nmain_cpu %.6f\n", Now(), MainCpu());
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -287,7 +298,10 @@ int main(int argc, char** argv)
       size_t at = out.find("first_frame_at ");
       if (at == std::string::npos) continue;
       figures["exec_to_first_frame_ms " + state].push_back((std::atof(out.c_str() + at + 15) - start) * 1000);
-      if (order.empty()) order.push_back("exec_to_first_frame_ms " + state);
+      size_t cpu = out.find("main_cpu ");
+      if (cpu != std::string::npos)
+        figures["first_frame_main_cpu_ms " + state].push_back(std::atof(out.c_str() + cpu + 9) * 1000);
+      if (order.empty()) order = {"exec_to_first_frame_ms " + state, "first_frame_main_cpu_ms " + state};
       continue;
     }
     size_t pos = 0;
