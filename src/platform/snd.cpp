@@ -96,6 +96,7 @@ struct CacheEntry
   int64_t size = 0;
   int refs = 0;
   uint64_t lastUse = 0;
+  bool dropPending = false;  // a long sound nobody holds: it goes at the next update
   std::unique_ptr<Samples> samples;
 };
 
@@ -442,7 +443,7 @@ size_t IdleBytes(const System* s)
 {
   size_t bytes = 0;
   for (const CacheEntry& e : s->cache)
-    if (e.used && e.refs == 0) bytes += SampleBytes(e.samples.get());
+    if (e.used && e.refs == 0 && !e.dropPending) bytes += SampleBytes(e.samples.get());
   return bytes;
 }
 
@@ -450,6 +451,7 @@ void DropEntry(CacheEntry* e)
 {
   e->used = false;
   e->stale = false;
+  e->dropPending = false;
   e->key.clear();
   e->refs = 0;
   e->samples.reset();  // stops its worker first
@@ -566,6 +568,8 @@ int SystemUpdate(System* s)
 {
   if (!s) return ERR_INVALID_PARAM;
   if (!s->initialized) return ERR_UNINITIALIZED;
+  for (CacheEntry& e : s->cache)
+    if (e.used && e.refs == 0 && e.dropPending) DropEntry(&e);
   if (s->device && SDL_GetAudioDeviceStatus(s->device) == SDL_AUDIO_STOPPED) {
     std::printf("Sound: the audio device was lost, the game goes on silent\n");
     CloseDevice(s);  // from here on the frame clock drives the mixer
@@ -670,6 +674,7 @@ int SystemCreateSound(System* s, const char* path, unsigned mode, SoundHandle* o
     ++s->decodes;
   }
   entry->refs++;
+  entry->dropPending = false;
   entry->lastUse = ++s->useTick;
 
   SoundSlot* slot = &s->sounds[si];
@@ -753,7 +758,10 @@ int SoundRelease(System* s, SoundHandle sound)
     e->lastUse = ++s->useTick;
     bool done;
     const uint64_t frames = Ready(e->samples.get(), &done);
-    if (e->stale || !done || frames > KEEP_IDLE_FRAMES_MAX) DropEntry(e);
+    if (e->stale)
+      DropEntry(e);
+    else if (!done || frames > KEEP_IDLE_FRAMES_MAX)
+      e->dropPending = true;  // kept to the frame's end: the next state's Load may want it
   }
   slot->used = false;
   slot->cache = -1;

@@ -88,8 +88,9 @@ int SystemPlaySound(System* sys, SoundHandle sound, bool paused, ChannelHandle* 
 
 int SoundGetName(System* sys, SoundHandle sound, char* name, int size);  // the file name
 int SoundGetLength(System* sys, SoundHandle sound, unsigned* ms);        // waits for the whole sound
-// Also stops the channels playing it. A long sound's samples go with its last release (its
-// worker stops first); a short one's stay for the next load of the file.
+// Also stops the channels playing it. A long sound's samples go at the first SystemUpdate after
+// its last release (its worker stops first), so a state that loads the song the last one
+// released finds it decoded; a short sound's samples stay for the next load of the file.
 int SoundRelease(System* sys, SoundHandle sound);
 int SoundWaitDecoded(System* sys, SoundHandle sound);  // blocks until the whole sound is there
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "audio/AudioFixtures.h"
@@ -439,11 +440,17 @@ TEST_F(SndLayer, ALongSoundIsFreedAtItsLastReleaseAShortOneStays)
   ASSERT_EQ(snd::SoundRelease(sys, a), snd::RESULT_OK);
   EXPECT_EQ(snd::SystemSampleBytes(sys), songBytes);  // b still plays it
   ASSERT_EQ(snd::SoundRelease(sys, b), snd::RESULT_OK);
+  snd::SoundHandle next = Load(longPath);  // the next state's Load, in the same frame
+  EXPECT_EQ(snd::SystemDecodeCount(sys), 1u);
+  ASSERT_EQ(snd::SoundRelease(sys, next), snd::RESULT_OK);
+  EXPECT_EQ(snd::SystemSampleBytes(sys), songBytes);
+  Advance(0);  // the frame ends
   EXPECT_EQ(snd::SystemSampleBytes(sys), 0u);
 
   snd::SoundHandle tone = Load(shortPath);
   ASSERT_EQ(snd::SoundRelease(sys, tone), snd::RESULT_OK);
   EXPECT_EQ(snd::SystemSampleBytes(sys), 24000u * sizeof(int16_t));  // kept for the next menu
+  Advance(0);
   Load(shortPath);
   Load(longPath);
   EXPECT_EQ(snd::SystemDecodeCount(sys), 3u);  // the song twice, the tone once
@@ -460,6 +467,14 @@ TEST_F(SndLayer, ReleasingWhileTheDecoderRunsIsSafe)
   snd::SoundHandle t = Load(dir.path.string() + "/./song.wav");
   ASSERT_EQ(snd::SoundRelease(sys, t), snd::RESULT_OK);
   for (int i = 0; i < 100; ++i) ASSERT_EQ(snd::SoundRelease(sys, Load(path)), snd::RESULT_OK);
+  // A song nobody holds any more goes at the frame's end, its worker stopped part-way.
+  std::string other = dir.File("other.wav");
+  std::filesystem::copy_file(path, other);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(snd::SoundRelease(sys, Load(other)), snd::RESULT_OK);
+    Advance(0);
+  }
+  EXPECT_EQ(snd::SystemDecodeCount(sys), 21u);
   Load(path);  // and the system goes while it decodes (TearDown)
 }
 
