@@ -139,6 +139,8 @@ void HighScoreTableDraw()
 {
   const int ux = TextWholeUnitX(1), uy = TextWholeUnitY(1);
   VXGfxFont* const* font = sHighScoreFonts.font;
+  // The art goes under the text: the footer's glow would otherwise cover the lower reset lines.
+  GameObjectInstanceDrawAll(sHighScorePool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
   PrintAt(21, 5, COLOUR_LIME, "HIGHSCORE", font[FONT_TITLE]);
   HighScoreDrawHeaders(ux, uy);
   for (int level = 1; level <= HIGHSCORE_LEVEL_NUM; ++level)
@@ -147,7 +149,6 @@ void HighScoreTableDraw()
   PrintAt(15, 56, COLOUR_WHITE, "F2: Reset Level 1 scores", font[FONT_TEXT]);
   PrintAt(44, 54, COLOUR_WHITE, "F3: Reset Level 2 scores", font[FONT_TEXT]);
   PrintAt(44, 56, COLOUR_WHITE, "F4: Reset Level 3 scores", font[FONT_TEXT]);
-  GameObjectInstanceDrawAll(sHighScorePool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
 }
 
 void HighScoreTableFree()
