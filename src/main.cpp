@@ -3,9 +3,12 @@
 #include "game/GameStates.h"
 #include "platform/os.h"
 
-int main()
+int main(int argc, char** argv)
 {
+  GameMainOptions options;
+  const int status = GameParseCommandLine(argc, argv, &options);
+  if (status >= 0) return status;
   os::Configure(os::HostConfig{});
   GameStatesRegisterAll();
-  return GameMain();
+  return GameMain(options);
 }

@@ -1,8 +1,392 @@
+// The beat-chart recorder. After a three-second lead-in the intro song starts; every lane key
+// tapped records a note at the play clock, with a marker that rises 10 units a second above
+// the hit line. Space pauses (Page Up/Down then scroll song and chart together), Enter
+// switches between selecting notes and shifting or removing the selected one. Leaving the
+// state appends the notes to the tutorial's beats file, once: each visit saves its own.
 #include "devtools/ChartEditor.h"
 
-void ChartEditorLoad() {}
-void ChartEditorInit() {}
-void ChartEditorUpdate() {}
-void ChartEditorDraw() {}
-void ChartEditorFree() {}
-void ChartEditorUnload() {}
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "audio/SoundSystem.h"
+#include "engine/GameStateManager.h"
+#include "engine/VXDebug.h"
+#include "engine/VXGfxText.h"
+#include "engine/VXGraphics.h"
+#include "engine/VXInput.h"
+#include "objects/CreateObjects.h"
+#include "objects/GameObjectInstance.h"
+#include "objects/ObjectTypes.h"
+#include "objects/Palette.h"
+#include "play/BeatChart.h"
+#include "play/PlayLoop.h"
+
+const char* const CHART_EDITOR_BEATS_PATH = "./assets/beats/formybaby_beats_tutorial.txt";
+static const char* const EDITOR_SONG_PATH = "./assets/bgm/ForMyBabyIntro.mp3";
+
+static const int SPECTRUM_BANDS = 1024;
+static const float LEAD_IN_SECONDS = 3.0f;
+static const float HIT_LINE_Y = -50.0f;
+static const float MARKER_RISE_PER_SECOND = 10.0f;
+static const float MARKER_SCALE = 5.0f;
+static const float MARKER_DIRECTION = 1.5707964f;  // a quarter turn: the note mesh lies wide
+static const float MARKER_X[PLAY_KEY_NUM] = {-40.0f, -25.0f, -10.0f, 10.0f, 25.0f, 40.0f};
+static const float SHIFT_STEP = 0.01f;
+static const float SHIFT_STEP_FINE = 0.001f;  // while Ctrl is held
+static const float SCROLL_STEP = 0.001f;      // Page Up/Down, per frame held
+static const int TEXT_LINE = 20;              // pixels from one text line to the next
+
+// The notes recorded this visit (removed ones keep their slot with lane 0).
+static int sNoteLanes[CHART_EDITOR_NOTE_NUM_MAX];
+static float sNoteTimes[CHART_EDITOR_NOTE_NUM_MAX];
+static GameObjectInstance* sNoteMarkers[CHART_EDITOR_NOTE_NUM_MAX];  // null once removed
+static int sNoteCount = 0;
+
+static int beatTracker = 0;           // the selected note; sNoteCount: after the last one
+static float timeTracker = 0.0f;      // the time at which the chart is shown
+static float sPlayTime = 0.0f;        // the play clock: new notes take this time
+static unsigned sSongPositionMs = 0;  // read from the song while it plays, written while paused
+static float sEditorTimer = 0.0f;
+static bool sSelectMode = true;  // false: shift mode
+static bool sEditorStarted = false;
+static bool sEditorMusicPending = true;
+static float sSpectrum[SPECTRUM_BANDS];
+
+static GameObjectInstance sEditorPool[GAME_OBJ_INST_NUM_MAX];
+static Sound sEditorSong;
+static Channel sEditorChannel;
+
+static GameObjectInstance* CreateMarker(int lane)
+{
+  const Vec2 pos = {MARKER_X[lane - 1], HIT_LINE_Y}, vel = {0.0f, 0.0f};
+  return GameObjectInstanceCreate(TYPE_NOTE, MARKER_SCALE, &pos, &vel, MARKER_DIRECTION, gObjectList,
+                                  sEditorPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+}
+
+static bool HasMarker(int index) { return index >= 0 && index < sNoteCount && sNoteMarkers[index]; }
+
+static void SelectNext()
+{
+  int k = beatTracker + 1;
+  while (k < sNoteCount && !HasMarker(k)) ++k;
+  beatTracker = std::min(k, sNoteCount);
+}
+
+static void SelectPrevious()
+{
+  int k = beatTracker - 1;
+  while (k > 0 && !HasMarker(k)) --k;
+  beatTracker = std::max(k, 0);
+}
+
+static void RemoveNote(int index)
+{
+  sNoteLanes[index] = 0;
+  sNoteTimes[index] = 0.0f;
+  GameObjectInstanceDestroy(sNoteMarkers[index]);
+  sNoteMarkers[index] = nullptr;
+}
+
+static void ClearNotes()
+{
+  std::memset(sNoteLanes, 0, sizeof sNoteLanes);
+  std::memset(sNoteTimes, 0, sizeof sNoteTimes);
+  std::memset(sNoteMarkers, 0, sizeof sNoteMarkers);
+  sNoteCount = 0;
+}
+
+static void UpdateSelectMode()
+{
+  if (VXInputCheckTriggered(VK_UP)) SelectNext();
+  if (VXInputCheckTriggered(VK_DOWN)) SelectPrevious();
+}
+
+static void UpdateShiftMode()
+{
+  // A removed note, or the place after the last one, is no note to move.
+  if (!HasMarker(beatTracker)) return;
+  float& time = sNoteTimes[beatTracker];
+  const float step = VXInputCheckCurr(VK_CONTROL) ? SHIFT_STEP_FINE : SHIFT_STEP;
+  if (VXInputCheckCurr(VK_UP)) time += step;
+  if (VXInputCheckCurr(VK_DOWN)) time = std::max(time - step, 0.0f);
+  if (VXInputCheckTriggered(VK_DELETE)) {
+    RemoveNote(beatTracker);
+    SelectPrevious();
+  }
+}
+
+static void RecordLaneKeys()
+{
+  for (int k = 0; k < PLAY_KEY_NUM; ++k) {
+    if (!VXInputCheckTriggered(PLAY_LANE_KEYS[k]) || sNoteCount >= CHART_EDITOR_NOTE_NUM_MAX) continue;
+    sNoteMarkers[sNoteCount] = CreateMarker(k + 1);
+    sNoteTimes[sNoteCount] = sPlayTime;
+    sNoteLanes[sNoteCount] = k + 1;
+    ++sNoteCount;
+  }
+}
+
+// Page Up/Down: the chart and the song move together, never before the song's start.
+static void UpdateScroll()
+{
+  if (VXInputCheckCurr(VK_PRIOR)) {
+    timeTracker = std::max(timeTracker - SCROLL_STEP, 0.0f);
+    if (sSongPositionMs > 0) sSongPositionMs -= 1;
+  }
+  if (VXInputCheckCurr(VK_NEXT)) {
+    timeTracker += SCROLL_STEP;
+    sSongPositionMs += 1;
+  }
+}
+
+void ChartEditorFormatSongPosition(unsigned ms, char* out, size_t size)
+{
+  std::snprintf(out, size, "%u:%u:%u", ms / 1000 / 60, ms / 1000 % 60, ms % 1000);
+}
+
+bool ChartEditorAppendNotes(const char* path)
+{
+  // The records go in time order: the play loop takes a chart strictly in file order, and a
+  // note recorded after scrolling back, or shifted past its neighbour, would come late.
+  int order[CHART_EDITOR_NOTE_NUM_MAX];
+  int written = 0;
+  for (int i = 0; i < sNoteCount; ++i)
+    if (sNoteLanes[i] != 0) order[written++] = i;
+  std::stable_sort(order, order + written, [](int a, int b) { return sNoteTimes[a] < sNoteTimes[b]; });
+
+  // A file whose last record has no line break after it gets one, or the first new record
+  // would run into that one.
+  bool needsBreak = false;
+  if (std::FILE* in = std::fopen(path, "rb")) {
+    if (std::fseek(in, -1, SEEK_END) == 0) needsBreak = std::fgetc(in) != '\n';
+    std::fclose(in);
+  }
+  std::FILE* out = std::fopen(path, "a");
+  if (!out) return false;
+  for (int k = 0; k < written; ++k) {
+    const int i = order[k];
+    if (k > 0 || needsBreak) std::fputc('\n', out);
+    // The time as a 32-bit float with six significant digits, as the chart format has it.
+    std::fprintf(out, "%d|%g", sNoteLanes[i], (double)(sNoteTimes[i] + CHART_EDITOR_TIME_OFFSET));
+  }
+  const bool ok = !std::ferror(out);
+  if (std::fclose(out) != 0 || !ok) return false;
+  ClearNotes();
+  return true;
+}
+
+void ChartEditorLoad()
+{
+  sEditorSong = SoundLoad(EDITOR_SONG_PATH);
+  GameObjectListClear();
+  std::memset(sEditorPool, 0, sizeof sEditorPool);
+  LoadObjectMeshes();
+}
+
+void ChartEditorInit()
+{
+  // Every visit starts over: the lead-in, the song from its start, the chart at 0.
+  sEditorTimer = 0.0f;
+  sEditorStarted = false;
+  sEditorMusicPending = true;
+  sPlayTime = timeTracker = 0.0f;
+  sSongPositionMs = 0;
+  beatTracker = 0;
+  sSelectMode = true;
+  sEditorChannel = Channel();
+  std::memset(sSpectrum, 0, sizeof sSpectrum);
+  // Notes a previous visit could not save are still here: show them again.
+  for (int i = 0; i < sNoteCount; ++i)
+    sNoteMarkers[i] = sNoteLanes[i] != 0 ? CreateMarker(sNoteLanes[i]) : nullptr;
+
+  // Appending creates the file if it is missing; the notes are written on leaving.
+  if (std::FILE* out = std::fopen(CHART_EDITOR_BEATS_PATH, "a")) {
+    std::fclose(out);
+    std::printf("formybaby_beats_tutorial loaded\n");
+  } else {
+    std::printf("Unable to open file %s: the recorded notes cannot be saved\n", CHART_EDITOR_BEATS_PATH);
+  }
+}
+
+void ChartEditorUpdate()
+{
+  if (VXInputCheckTriggered(VK_ESCAPE)) gGameStateNext = STATE_MAIN_MENU;
+  sEditorTimer += gFrameTime;
+  if (sEditorStarted && sEditorMusicPending) {
+    sEditorChannel = SoundPlay(sEditorSong);
+    ChannelSetVolume(sEditorChannel, 0.5f);
+    sEditorMusicPending = false;
+  }
+  bool paused = false;
+  ChannelGetPaused(sEditorChannel, &paused);
+  if (VXInputCheckTriggered(VK_SPACE)) {
+    if (ChannelSetPaused(sEditorChannel, !paused) == 0) paused = !paused;
+    beatTracker = sNoteCount;
+  }
+  if (VXInputCheckTriggered(VK_RETURN)) sSelectMode = !sSelectMode;
+  UpdateScroll();
+
+  if (sEditorTimer > LEAD_IN_SECONDS) {
+    if (paused) {
+      sPlayTime = timeTracker;
+      ChannelSetPosition(sEditorChannel, sSongPositionMs);
+    } else {
+      sPlayTime += gFrameTime;
+      timeTracker = sPlayTime;
+    }
+    if (sSelectMode)
+      UpdateSelectMode();
+    else
+      UpdateShiftMode();
+    RecordLaneKeys();
+    sEditorStarted = true;
+  }
+
+  for (int i = 0; i < sNoteCount; ++i)
+    if (sNoteMarkers[i])
+      sNoteMarkers[i]->pos.y = MARKER_RISE_PER_SECOND * (timeTracker - sNoteTimes[i]) + HIT_LINE_Y;
+  GameObjectInstanceUpdateTransforms(sEditorPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+}
+
+// The song's live spectrum: 1024 points from black (lowest band) to yellow across the
+// screen, each 2 log10 of its band's level (silent bands have no point).
+static void DrawSpectrum()
+{
+  if (ChannelGetSpectrum(sEditorChannel, sSpectrum, SPECTRUM_BANDS, 0, SOUND_FFT_WINDOW_RECT) != 0)
+    std::memset(sSpectrum, 0, sizeof sSpectrum);
+  // The points are world coordinates: not the transform of the last marker drawn.
+  Mat3 identity;
+  VXMat3Identity(&identity);
+  VXGfxSetTransform(&identity);
+  for (int i = 0; i < SPECTRUM_BANDS; ++i) {
+    if (!(sSpectrum[i] > 0.0f)) continue;
+    VXGfxDrawPoint((float)(i - SPECTRUM_BANDS / 2) * 0.1f, 2.0f * std::log10(sSpectrum[i]), 0.0f,
+                   0xFF000000u + (uint32_t)i * 0x3FFFu);
+  }
+}
+
+static void DrawHelp()
+{
+  VXGfxPrint(0, 1 * TEXT_LINE, COLOUR_WHITE, "Space: Play/Pause");
+  VXGfxPrint(0, 2 * TEXT_LINE, COLOUR_WHITE, "Enter: Select/Shift Mode");
+  VXGfxPrint(0, 3 * TEXT_LINE, COLOUR_WHITE, "Pg Up/Down: Scroll Chart Up/Down");
+  if (sSelectMode) {
+    VXGfxPrint(0, 4 * TEXT_LINE, COLOUR_MAGENTA, "Select mode");
+    VXGfxPrint(0, 5 * TEXT_LINE, COLOUR_MAGENTA, "Up/Down: Select Next/Prev");
+  } else {
+    VXGfxPrint(0, 4 * TEXT_LINE, COLOUR_CYAN, "Shift mode");
+    VXGfxPrint(0, 5 * TEXT_LINE, COLOUR_CYAN, "Up/Down: Move Note");
+    VXGfxPrint(0, 6 * TEXT_LINE, COLOUR_CYAN, "Left/Right: Change Lane");
+    VXGfxPrint(0, 7 * TEXT_LINE, COLOUR_CYAN, "Delete: Remove");
+  }
+}
+
+void ChartEditorDraw()
+{
+  DrawSpectrum();
+  DrawHelp();
+
+  bool paused = true;
+  if (ChannelGetPaused(sEditorChannel, &paused) == 0 && !paused)
+    ChannelGetPosition(sEditorChannel, &sSongPositionMs);
+  char text[128], position[64];
+  ChartEditorFormatSongPosition(sSongPositionMs, position, sizeof position);
+  std::snprintf(text, sizeof text, "Time(ms): %s", position);
+  VXGfxPrint(0, 8 * TEXT_LINE, COLOUR_WHITE, text);
+  std::snprintf(text, sizeof text, "timeTracker:%f", (double)timeTracker);
+  VXGfxPrint(0, 9 * TEXT_LINE, COLOUR_WHITE, text);
+  std::snprintf(text, sizeof text, "beatTracker:%i", beatTracker);
+  VXGfxPrint(0, 10 * TEXT_LINE, COLOUR_BLUE, text);
+
+  for (GameObjectInstance& marker : sEditorPool) {
+    if (!(marker.flag & FLAG_ACTIVE)) continue;
+    VXGfxSetTransform(&marker.transform);
+    VXGfxTriDraw(marker.pObject->pMesh);
+  }
+  VXGfxPrint(0, 0, COLOUR_WHITE, "Test analysis songs");
+}
+
+void ChartEditorFree()
+{
+  const int recorded = sNoteCount;
+  if (!ChartEditorAppendNotes(CHART_EDITOR_BEATS_PATH) && recorded > 0)
+    std::printf("Unable to write %s: %d recorded notes are kept for the next visit\n",
+                CHART_EDITOR_BEATS_PATH, recorded);
+  ChannelStop(sEditorChannel);
+  sEditorChannel = Channel();
+  GameObjectInstanceDestroyAll(sEditorPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  std::memset(sNoteMarkers, 0, sizeof sNoteMarkers);
+}
+
+void ChartEditorUnload()
+{
+  SoundRelease(sEditorSong);
+  sEditorSong = Sound();
+  GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
+}
+
+int ChartEditorNoteCount() { return sNoteCount; }
+int ChartEditorNoteLane(int index) { return index >= 0 && index < sNoteCount ? sNoteLanes[index] : 0; }
+float ChartEditorNoteTime(int index) { return index >= 0 && index < sNoteCount ? sNoteTimes[index] : 0.0f; }
+
+int ChartEditorMarkerCount()
+{
+  int n = 0;
+  for (const GameObjectInstance& marker : sEditorPool) n += (marker.flag & FLAG_ACTIVE) ? 1 : 0;
+  return n;
+}
+
+// Prints the beats file as the chart reader reads it, one "editor-file[k]=lane|time" line per
+// note, then "editor-file notes=N".
+static bool EditorFileCommand(const std::vector<std::string>& args)
+{
+  if (!args.empty()) return false;
+  const BeatChart chart = ReadBeatChart(CHART_EDITOR_BEATS_PATH);
+  for (size_t k = 0; k + 1 < chart.size(); k += 2)
+    std::printf("harness: editor-file[%zu]=%g|%g\n", k / 2, (double)chart[k], (double)chart[k + 1]);
+  std::printf("harness: editor-file notes=%zu\n", chart.size() / 2);
+  std::fflush(stdout);
+  return true;
+}
+
+VX_DEBUG_REGISTER
+{
+  VXDebugRegisterVar("editor.noteCount", &sNoteCount);
+  VXDebugRegisterVar("editor.beatTracker", &beatTracker);
+  VXDebugRegisterVar("editor.timeTracker", &timeTracker);
+  VXDebugRegisterVar("editor.playTime", &sPlayTime);
+  VXDebugRegisterVar("editor.songPositionMs", &sSongPositionMs);
+  VXDebugRegisterVar("editor.timer", &sEditorTimer);
+  VXDebugRegisterVar("editor.selectMode", &sSelectMode);
+  VXDebugRegisterVar("editor.started", &sEditorStarted);
+  VXDebugRegisterGetter("editor.markers", [](double* out) {
+    *out = ChartEditorMarkerCount();
+    return true;
+  });
+  VXDebugRegisterGetter("editor.paused", [](double* out) {
+    bool paused = false;
+    if (ChannelGetPaused(sEditorChannel, &paused) != 0) return false;
+    *out = paused ? 1 : 0;
+    return true;
+  });
+  // The selected note, while there is one.
+  VXDebugRegisterGetter("editor.selectedTime", [](double* out) {
+    if (beatTracker >= sNoteCount) return false;
+    *out = sNoteTimes[beatTracker];
+    return true;
+  });
+  VXDebugRegisterGetter("editor.selectedLane", [](double* out) {
+    if (beatTracker >= sNoteCount) return false;
+    *out = sNoteLanes[beatTracker];
+    return true;
+  });
+  // The height of the newest note's marker: it moves with the chart.
+  VXDebugRegisterGetter("editor.lastMarkerY", [](double* out) {
+    if (sNoteCount == 0 || !sNoteMarkers[sNoteCount - 1]) return false;
+    *out = sNoteMarkers[sNoteCount - 1]->pos.y;
+    return true;
+  });
+  VXDebugRegisterCommand("editor-file", "editor-file", EditorFileCommand);
+}

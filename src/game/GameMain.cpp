@@ -1,14 +1,73 @@
 #include "game/GameMain.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
+#include "engine/VXDebug.h"
 #include "engine/VXFrameRateController.h"
 #include "engine/VXGraphics.h"
 #include "engine/VXInput.h"
 #include "engine/VXSystem.h"
 #include "objects/Emitter.h"
+
+static void PrintUsage(std::FILE* out)
+{
+  std::fputs(
+      "usage: tembral [--start STATE]\n"
+      "  --start STATE   begin in STATE instead of the splash screen, e.g. STATE_CHART_EDITOR (the "
+      "beat-chart\n"
+      "                  recorder) or STATE_PARTICLE_TEST; any state name, or its id 0 .. 14\n"
+      "  --help          this text\n"
+      "states:",
+      out);
+  int column = 7;
+  for (int id = 0; id < STATE_NUM_REAL; ++id) {
+    const int width = (int)std::strlen(GameStateName(id)) + 1;
+    if (column + width > 80) {
+      std::fputs("\n       ", out);
+      column = 7;
+    }
+    std::fprintf(out, " %s", GameStateName(id));
+    column += width;
+  }
+  std::fputs("\n", out);
+}
+
+// A state's name or its id; -1 when it names no state the game can start in.
+static int ParseState(const char* text)
+{
+  char* end = nullptr;
+  const long id = std::strtol(text, &end, 10);
+  const int state = (end != text && *end == '\0') ? (int)id : GameStateFromName(text);
+  return state >= 0 && state < STATE_NUM_REAL ? state : -1;
+}
+
+int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* options)
+{
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--start") == 0 && i + 1 < argc && ParseState(argv[i + 1]) >= 0) {
+      options->firstState = ParseState(argv[++i]);
+      continue;
+    }
+    const bool help = std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
+    if (!help) {
+      if (std::strcmp(a, "--start") == 0)
+        std::fprintf(stderr, "tembral: --start needs a state, not %s\n",
+                     i + 1 < argc ? argv[i + 1] : "nothing");
+      else
+        std::fprintf(stderr, "tembral: unknown option %s\n", a);
+    }
+    PrintUsage(help ? stdout : stderr);
+    return 2;
+  }
+  return -1;
+}
 
 void GameFrame()
 {
@@ -64,3 +123,15 @@ int GameMain(const GameMainOptions& options)
   std::fflush(stdout);
   return 0;
 }
+
+// "next-state STATE": what code does to enter a state no screen leads to (the developer states).
+static bool NextStateCommand(const std::vector<std::string>& args)
+{
+  if (args.size() != 1) return false;
+  const int state = ParseState(args[0].c_str());
+  if (state < 0) return false;
+  gGameStateNext = state;
+  return true;
+}
+
+VX_DEBUG_REGISTER { VXDebugRegisterCommand("next-state", "next-state STATE", NextStateCommand); }

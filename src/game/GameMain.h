@@ -9,6 +9,11 @@ struct GameMainOptions
   int firstState = STATE_SPLASH;
 };
 
+// The game's command line: "--start STATE" (a state's name, e.g. STATE_CHART_EDITOR, or its
+// id) picks the first state in place of the splash screen. Returns -1 to go on, or the exit
+// status 2 after printing the usage (for --help, or an option or state it does not know).
+int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* options);
+
 // Runs the game until the quit pseudo-state; returns the process exit status.
 int GameMain(const GameMainOptions& options = {});
 // One frame of the loop, in its fixed order (exposed for benchmarks).

@@ -1,0 +1,84 @@
+// The game's command line: --start picks the first state (how a level designer reaches the
+// beat-chart recorder and the particle test); anything else prints the usage and exits 2.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/GameStateManager.h"
+#include "game/GameMain.h"
+
+namespace {
+
+struct CommandLineCase
+{
+  const char* name;
+  std::vector<const char*> args;  // after the program name
+  int status;                     // -1: the game goes on
+  int firstState;
+  bool usageOnStdout;
+  const char* message;  // on standard error, "" for none
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
+
+class GameCommandLine : public ::testing::TestWithParam<CommandLineCase>
+{};
+
+TEST_P(GameCommandLine, PicksTheFirstStateOrPrintsTheUsage)
+{
+  const CommandLineCase& c = GetParam();
+  std::vector<const char*> argv = {"tembral"};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  GameMainOptions options;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int status = GameParseCommandLine((int)argv.size(), argv.data(), &options);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, c.status);
+  EXPECT_EQ(options.firstState, c.firstState);
+  if (c.status < 0) {
+    EXPECT_EQ(out + err, "");
+    return;
+  }
+  const std::string& usage = c.usageOnStdout ? out : err;
+  EXPECT_NE(usage.find("usage: tembral [--start STATE]"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("STATE_CHART_EDITOR"), std::string::npos);
+  EXPECT_NE(err.find(c.message), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameCommandLine,
+    ::testing::Values(
+        CommandLineCase{"none", {}, -1, STATE_SPLASH, false, ""},
+        CommandLineCase{"chart_editor", {"--start", "STATE_CHART_EDITOR"}, -1, STATE_CHART_EDITOR, false, ""},
+        CommandLineCase{
+            "particle_test", {"--start", "STATE_PARTICLE_TEST"}, -1, STATE_PARTICLE_TEST, false, ""},
+        CommandLineCase{"by_id", {"--start", "3"}, -1, STATE_LEVEL3, false, ""},
+        CommandLineCase{"last_one_wins",
+                        {"--start", "STATE_LEVEL1", "--start", "STATE_CREDITS"},
+                        -1,
+                        STATE_CREDITS,
+                        false,
+                        ""},
+        CommandLineCase{"help", {"--help"}, 2, STATE_SPLASH, true, ""},
+        CommandLineCase{"short_help", {"-h"}, 2, STATE_SPLASH, true, ""},
+        CommandLineCase{
+            "unknown_option", {"--fullscreen"}, 2, STATE_SPLASH, false, "unknown option --fullscreen"},
+        CommandLineCase{"stray_word", {"STATE_CHART_EDITOR"}, 2, STATE_SPLASH, false, "unknown option"},
+        CommandLineCase{
+            "missing_state", {"--start"}, 2, STATE_SPLASH, false, "--start needs a state, not nothing"},
+        CommandLineCase{"unknown_state",
+                        {"--start", "STATE_EDITOR"},
+                        2,
+                        STATE_SPLASH,
+                        false,
+                        "--start needs a state, not STATE_EDITOR"},
+        // The pseudo-states are no place to start in.
+        CommandLineCase{"restart", {"--start", "STATE_RESTART"}, 2, STATE_SPLASH, false, "needs a state"},
+        CommandLineCase{"quit_id", {"--start", "16"}, 2, STATE_SPLASH, false, "needs a state"},
+        CommandLineCase{"id_with_junk", {"--start", "6x"}, 2, STATE_SPLASH, false, "needs a state"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
