@@ -144,6 +144,13 @@ void EmitterUpdateAll(EmitterPool* pool)
   }
 }
 
+int EmitterPoolActiveCount(const EmitterPool* pool)
+{
+  int n = 0;
+  for (const Emitter& e : pool->emitters) n += e.active ? 1 : 0;
+  return n;
+}
+
 void EmitterDrawAll(EmitterPool* pool)
 {
   VXGfxSetBlendMode(VX_GFX_BM_ADD);

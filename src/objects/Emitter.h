@@ -39,7 +39,8 @@ void EmitterCreate(EmitterPool* pool, float dir, float life, float duration, flo
                    float velX, float velY, float driftX, float driftY, GameObject* first,
                    unsigned furtherCount, ...);
 void EmitterUpdateAll(EmitterPool* pool);
-void EmitterDrawAll(EmitterPool* pool);  // additive blend over the 32000 particle records
+void EmitterDrawAll(EmitterPool* pool);               // additive blend over the 32000 particle records
+int EmitterPoolActiveCount(const EmitterPool* pool);  // emitters still running or with particles alive
 // Every pool of the game, linked once at program start before the first state runs.
 void EmitterPoolRegister(EmitterPool* pool);
 void EmitterPoolInitAll();

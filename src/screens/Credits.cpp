@@ -1,8 +1,133 @@
 #include "screens/Credits.h"
 
-void CreditsLoad() {}
-void CreditsInit() {}
-void CreditsUpdate() {}
-void CreditsDraw() {}
-void CreditsFree() {}
-void CreditsUnload() {}
+#include <cstring>
+
+#include "audio/SoundSystem.h"
+#include "engine/GameStateManager.h"
+#include "engine/VXDebug.h"
+#include "engine/VXInput.h"
+#include "objects/CreateObjects.h"
+#include "objects/GameObjectInstance.h"
+#include "objects/ObjectTypes.h"
+#include "objects/Palette.h"
+#include "screens/ScreenCommon.h"
+
+static float sCreditsBlinkTimer = 0.0f;
+static bool sCreditsBlinkOn = false;
+
+static Sound sCreditsMusic;
+static Channel sCreditsChannel;
+
+enum
+{
+  FONT_TITLE,
+  FONT_TEXT,
+  FONT_NUM
+};
+static const ScreenFontSpec CREDITS_FONTS[FONT_NUM] = {
+    {"Bodoni MT Black", 5, 3, 30, false},
+    {"Aharoni", 2, 1, 30, false},
+};
+static ScreenFonts sCreditsFonts;
+
+static GameObjectInstance sCreditsPool[GAME_OBJ_INST_NUM_MAX];
+
+struct CreditsLine
+{
+  float x, y;  // text units
+  const char* text;
+};
+// Headings at x 20, the people at x 40.
+static const CreditsLine CREDITS_PAGE[] = {
+    {20, 15, "President:"},
+    {40, 15, "Marguerite Solvane"},
+    {20, 18, "Game Instructors:"},
+    {40, 18, "Halvard Quistorp"},
+    {40, 20, "Ines Marrowby"},
+    {40, 22, "Tobiah Renck"},
+    {40, 24, "Odile Brannock"},
+    {20, 27, "Team Members:"},
+    {40, 27, "Kestra Vohl [Producer]"},
+    {40, 29, "Joram Peltrie [Game Designer]"},
+    {40, 31, "Sunniva Aldercott [Tech.Director]"},
+    {20, 34, "Special Thanks:"},
+    {40, 34, "Playtesters"},
+    {40, 36, "Basil Ondrejko"},
+    {40, 38, "Mirela Tavish"},
+    {40, 40, "Caspian Hurdle"},
+    {40, 42, "Yusra Bellamine"},
+};
+static const char* const CREDITS_FOOTER =
+    "Tembral (c) Team Ostrel. Every note, shape and line of code made in-house.";
+static const float MUSIC_VOLUME = 0.5f;
+
+void CreditsCreateFonts() { ScreenFontsCreate(&sCreditsFonts, CREDITS_FONTS, FONT_NUM); }
+
+static void Create(int type, float x, float y)
+{
+  const Vec2 pos = {x, y}, vel = {0.0f, 0.0f};
+  GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, sCreditsPool, GAME_OBJ_INST_NUM_MAX,
+                           sizeof(GameObjectInstance));
+}
+
+void CreditsLoad()
+{
+  GameObjectListClear();
+  std::memset(sCreditsPool, 0, sizeof sCreditsPool);
+  LoadObjectMeshes();
+  CreditsCreateFonts();
+  sCreditsMusic = SoundLoad("./assets/bgm/highscore.mp3");
+}
+
+void CreditsInit()
+{
+  Create(TYPE_MENU_FOOTER_CREDITS, 11.0f, -60.0f);
+  Create(TYPE_MENU_HIGHLIGHT_CREDITS, 0.0f, -38.0f);  // behind "Return to Main Menu"
+  sCreditsChannel = SoundPlay(sCreditsMusic);
+  ChannelSetVolume(sCreditsChannel, MUSIC_VOLUME);
+}
+
+void CreditsUpdate()
+{
+  if (ScreenFontsStale(&sCreditsFonts)) CreditsCreateFonts();
+  sCreditsBlinkTimer += gFrameTime;
+  if (VXInputCheckTriggered(VK_RETURN)) gGameStateNext = STATE_MAIN_MENU;
+  GameObjectInstanceUpdateTransforms(sCreditsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+}
+
+void CreditsDraw()
+{
+  VXGfxFont* text = sCreditsFonts.font[FONT_TEXT];
+  PrintAt(25, 5, COLOUR_LIME, "CREDITS", sCreditsFonts.font[FONT_TITLE]);
+  for (const CreditsLine& line : CREDITS_PAGE) PrintAt(line.x, line.y, COLOUR_WHITE, line.text, text);
+  PrintAt(32, 48, COLOUR_WHITE, "Return to Main Menu", text);
+  if (BlinkStep(&sCreditsBlinkTimer, &sCreditsBlinkOn, 0.2f))
+    PrintAt(34, 52, COLOUR_WHITE, "Enter to Select", text);
+  PrintAt(3, 54, COLOUR_WHITE, CREDITS_FOOTER, text);
+  GameObjectInstanceDrawAll(sCreditsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+}
+
+void CreditsFree()
+{
+  ChannelStop(sCreditsChannel);
+  GameObjectInstanceDestroyAll(sCreditsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+}
+
+void CreditsUnload()
+{
+  ScreenFontsFree(&sCreditsFonts);
+  SoundRelease(sCreditsMusic);
+  sCreditsMusic = Sound();
+  GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
+}
+
+VX_DEBUG_REGISTER
+{
+  VXDebugRegisterVar("sCreditsBlinkTimer", &sCreditsBlinkTimer);
+  VXDebugRegisterVar("sCreditsBlinkOn", &sCreditsBlinkOn);
+  VXDebugRegisterGetter("credits.musicPlaying", [](double* out) {
+    bool playing = false;
+    *out = ChannelIsPlaying(sCreditsChannel, &playing) == 0 && playing;
+    return true;
+  });
+}

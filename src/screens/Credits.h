@@ -1,4 +1,5 @@
-// The credits page.
+// The credits page: the studio's people in two columns over the Credits line's highlight and
+// footer, the menu music; Enter returns to the main menu.
 #pragma once
 
 void CreditsLoad();
@@ -7,3 +8,5 @@ void CreditsUpdate();
 void CreditsDraw();
 void CreditsFree();
 void CreditsUnload();
+
+void CreditsCreateFonts();  // frees, remakes for the client size, records it

@@ -1,8 +1,59 @@
 #include "screens/Lose.h"
 
-void LoseLoad() {}
+#include "engine/GameStateManager.h"
+#include "engine/VXDebug.h"
+#include "engine/VXInput.h"
+#include "objects/Palette.h"
+#include "screens/ResultText.h"
+#include "screens/ScreenCommon.h"
+
+static float sLoseTimer = 0.0f;
+static ScreenFonts sFonts;
+
+enum
+{
+  FONT_TITLE,
+  FONT_SUBTITLE,
+  FONT_TEXT,
+  FONT_NUM
+};
+static const ScreenFontSpec FONT_SPECS[FONT_NUM] = {
+    {"Bodoni MT Black", 5.0, 3.0, 30, false},
+    {"Aharoni", 4.0, 2.0, 30, false},
+    {"Aharoni", 2.0, 1.0, 30, false},
+};
+
+static const float LOSE_SCREEN_TIME = 5.0f;
+
+void LoseCreateFonts() { ScreenFontsCreate(&sFonts, FONT_SPECS, FONT_NUM); }
+
+// The screen is never restarted, so its Load runs at every entry and starts the clock.
+void LoseLoad()
+{
+  sLoseTimer = 0.0f;
+  LoseCreateFonts();
+}
+
 void LoseInit() {}
-void LoseUpdate() {}
-void LoseDraw() {}
+
+void LoseUpdate()
+{
+  if (ScreenFontsStale(&sFonts)) LoseCreateFonts();
+  sLoseTimer += gFrameTime;
+  if (sLoseTimer > LOSE_SCREEN_TIME) gGameStateNext = STATE_LEVEL_SELECT;
+  if (VXInputCheckTriggered('R')) gGameStateNext = gGameStatePrev;
+  if (VXInputCheckTriggered(VK_BACK)) gGameStateNext = STATE_LEVEL_SELECT;
+}
+
+void LoseDraw()
+{
+  PrintAt(27, 5, COLOUR_LIME, "You Lose!", sFonts.font[FONT_TITLE]);
+  PrintAt(25, 10, COLOUR_WHITE, "Never Give it Up!", sFonts.font[FONT_SUBTITLE]);
+  ResultTextDraw(sFonts.font[FONT_TEXT]);
+}
+
 void LoseFree() {}
-void LoseUnload() {}
+
+void LoseUnload() { ScreenFontsFree(&sFonts); }
+
+VX_DEBUG_REGISTER { VXDebugRegisterVar("sLoseTimer", &sLoseTimer); }

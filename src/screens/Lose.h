@@ -1,4 +1,5 @@
-// The level-lost screen.
+// The level-lost screen: "You Lose!", "Never Give it Up!" and the result lines, silent and
+// without objects. After five seconds, or at Backspace, the level selection; R replays.
 #pragma once
 
 void LoseLoad();
@@ -7,3 +8,4 @@ void LoseUpdate();
 void LoseDraw();
 void LoseFree();
 void LoseUnload();
+void LoseCreateFonts();  // frees, remakes the three fonts for the client size, records it

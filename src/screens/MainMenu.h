@@ -1,4 +1,7 @@
-// The main menu with its tones, particles and quit dialog.
+// The main menu, the hub of the front end: the title, six lines (Start, Tutorial, Options,
+// Highscore, Credits, Exit) with the selected line's highlight and footer, the menu music, a
+// tone and a burst of particles per move, side streams in the selected line's colours, and
+// the quit question behind Exit. Escape quits at once (the main loop's check).
 #pragma once
 
 void MainMenuLoad();
@@ -7,3 +10,7 @@ void MainMenuUpdate();
 void MainMenuDraw();
 void MainMenuFree();
 void MainMenuUnload();
+
+void MainMenuCreateFonts();  // frees, remakes for the client size, records it
+
+constexpr int MAIN_MENU_ITEM_NUM = 6;

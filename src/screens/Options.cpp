@@ -1,8 +1,179 @@
 #include "screens/Options.h"
 
-void OptionsLoad() {}
-void OptionsInit() {}
-void OptionsUpdate() {}
-void OptionsDraw() {}
-void OptionsFree() {}
-void OptionsUnload() {}
+#include <cstdio>
+#include <cstring>
+
+#include "audio/MenuTones.h"
+#include "audio/Settings.h"
+#include "audio/SoundSystem.h"
+#include "engine/GameStateManager.h"
+#include "engine/VXDebug.h"
+#include "engine/VXGraphics.h"
+#include "engine/VXInput.h"
+#include "objects/CreateObjects.h"
+#include "objects/GameObjectInstance.h"
+#include "objects/ObjectTypes.h"
+#include "objects/Palette.h"
+#include "screens/ScreenCommon.h"
+
+enum
+{
+  ITEM_VOLUME,
+  ITEM_GUIDELINE,
+  ITEM_FULL_SCREEN,
+  ITEM_RETURN,
+};
+
+static int sOptionsItem = ITEM_VOLUME;
+static bool sFullScreenAtEntry = true;  // the choice the screen mode last followed
+static float sOptionsBlinkTimer = 0.0f;
+static bool sOptionsBlinkOn = false;
+
+static Sound sOptionsMusic;
+static Channel sOptionsChannel;
+static Sound sOptionsTones[MENU_TONE_NUM];
+
+enum
+{
+  FONT_TITLE,
+  FONT_TEXT,
+  FONT_NUM
+};
+static const ScreenFontSpec OPTIONS_FONTS[FONT_NUM] = {
+    {"Bodoni MT Black", 5, 3, 30, false},
+    {"Aharoni", 2, 1, 30, false},
+};
+static ScreenFonts sOptionsFonts;
+
+static GameObjectInstance sOptionsPool[GAME_OBJ_INST_NUM_MAX];
+static GameObjectInstance* sOptionsCursor;
+
+// The middle of each line's text, in world units.
+static const float CURSOR_Y[OPTIONS_ITEM_NUM] = {18.0f, 6.0f, -6.0f, -18.0f};
+static const float MUSIC_VOLUME = 0.5f;
+
+void OptionsCreateFonts() { ScreenFontsCreate(&sOptionsFonts, OPTIONS_FONTS, FONT_NUM); }
+
+static GameObjectInstance* Create(int type, float x, float y)
+{
+  const Vec2 pos = {x, y}, vel = {0.0f, 0.0f};
+  return GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, sOptionsPool,
+                                  GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+}
+
+// The tone of the line being left.
+static void PlayTone()
+{
+  if (!gSoundOn) return;
+  const Channel tone = SoundPlay(sOptionsTones[sOptionsItem]);
+  ChannelSetVolume(tone, gSoundVolume);
+}
+
+// The screen mode follows the choice only here, and only when the choice changed.
+static void LeaveToMainMenu()
+{
+  if (gFullScreenOn != sFullScreenAtEntry) {
+    VXGfxToggleFullScreen();
+    sFullScreenAtEntry = gFullScreenOn;
+  }
+  gGameStateNext = STATE_MAIN_MENU;
+}
+
+void OptionsLoad()
+{
+  GameObjectListClear();
+  std::memset(sOptionsPool, 0, sizeof sOptionsPool);
+  LoadObjectMeshes();
+  MenuTonesLoad(sOptionsTones);
+  OptionsCreateFonts();
+  sOptionsMusic = SoundLoad("./assets/bgm/highscore.mp3");
+}
+
+void OptionsInit()
+{
+  sFullScreenAtEntry = gFullScreenOn;
+  sOptionsCursor = Create(TYPE_MENU_HIGHLIGHT_OPTIONS, 0.0f, 4.5f);
+  sOptionsItem = ITEM_VOLUME;
+  Create(TYPE_MENU_FOOTER_OPTIONS, 11.0f, -60.0f);
+  sOptionsChannel = SoundPlay(sOptionsMusic);
+  ChannelSetVolume(sOptionsChannel, MUSIC_VOLUME);
+}
+
+void OptionsUpdate()
+{
+  if (ScreenFontsStale(&sOptionsFonts)) OptionsCreateFonts();
+  sOptionsBlinkTimer += gFrameTime;
+  if (VXInputCheckTriggered(VK_DOWN)) {
+    PlayTone();
+    sOptionsItem = (sOptionsItem + 1) % OPTIONS_ITEM_NUM;
+  }
+  if (VXInputCheckTriggered(VK_UP)) {
+    PlayTone();
+    sOptionsItem = (sOptionsItem + OPTIONS_ITEM_NUM - 1) % OPTIONS_ITEM_NUM;
+  }
+  sOptionsCursor->pos.y = CURSOR_Y[sOptionsItem];
+  switch (sOptionsItem) {
+    case ITEM_VOLUME:
+      SettingsAdjustVolume();
+      break;
+    case ITEM_GUIDELINE:
+      SettingsAdjustGuideline();
+      break;
+    case ITEM_FULL_SCREEN:
+      gFullScreenOn = SettingsAdjustFullScreen();
+      break;
+    default:
+      if (VXInputCheckTriggered(VK_RETURN)) LeaveToMainMenu();
+      break;
+  }
+  GameObjectInstanceUpdateTransforms(sOptionsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+}
+
+void OptionsDraw()
+{
+  VXGfxFont* text = sOptionsFonts.font[FONT_TEXT];
+  PrintAt(25, 5, COLOUR_LIME, "OPTIONS", sOptionsFonts.font[FONT_TITLE]);
+  char line[100];
+  std::snprintf(line, sizeof line, "Volume Level: %d", gVolumeLevel);
+  PrintAt(32, 20, COLOUR_WHITE, line, text);
+  PrintAt(33.5, 26, COLOUR_WHITE, gGuidelineOn ? "Guideline On" : "Guideline Off", text);
+  PrintAt(33, 32, COLOUR_WHITE, gFullScreenOn ? "Full Screen On" : "Full Screen Off", text);
+  PrintAt(30, 38, COLOUR_WHITE, "Return to Main Menu", text);
+  if (BlinkStep(&sOptionsBlinkTimer, &sOptionsBlinkOn, 0.2f))
+    PrintAt(33, 44, COLOUR_WHITE, "Enter to Select", text);
+  GameObjectInstanceDrawAll(sOptionsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+}
+
+void OptionsFree()
+{
+  ChannelStop(sOptionsChannel);
+  GameObjectInstanceDestroyAll(sOptionsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  sOptionsCursor = nullptr;
+}
+
+void OptionsUnload()
+{
+  SoundRelease(sOptionsMusic);
+  sOptionsMusic = Sound();
+  MenuTonesRelease(sOptionsTones);
+  ScreenFontsFree(&sOptionsFonts);
+  GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
+}
+
+VX_DEBUG_REGISTER
+{
+  VXDebugRegisterVar("sOptionsItem", &sOptionsItem);
+  VXDebugRegisterVar("sFullScreenAtEntry", &sFullScreenAtEntry);
+  VXDebugRegisterVar("sOptionsBlinkTimer", &sOptionsBlinkTimer);
+  VXDebugRegisterVar("sOptionsBlinkOn", &sOptionsBlinkOn);
+  VXDebugRegisterGetter("options.cursorY", [](double* out) {
+    if (!sOptionsCursor) return false;
+    *out = sOptionsCursor->pos.y;
+    return true;
+  });
+  VXDebugRegisterGetter("options.musicPlaying", [](double* out) {
+    bool playing = false;
+    *out = ChannelIsPlaying(sOptionsChannel, &playing) == 0 && playing;
+    return true;
+  });
+}

@@ -1,4 +1,5 @@
-// The options screen: volume, guideline, full screen.
+// The options screen: volume level, guideline and full screen change with Left and Right on
+// their lines; "Return to Main Menu" leaves, applying a changed full-screen choice on the way.
 #pragma once
 
 void OptionsLoad();
@@ -7,3 +8,7 @@ void OptionsUpdate();
 void OptionsDraw();
 void OptionsFree();
 void OptionsUnload();
+
+void OptionsCreateFonts();  // frees, remakes for the client size, records it
+
+constexpr int OPTIONS_ITEM_NUM = 4;

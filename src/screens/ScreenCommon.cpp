@@ -4,6 +4,7 @@
 #include "engine/VXDebug.h"
 #include "engine/VXGfxText.h"
 #include "engine/VXGraphics.h"
+#include "objects/GameObjectInstance.h"
 
 float sTextBlinkTimer = 0.0f;
 bool sTextBlinkOn = false;
@@ -59,6 +60,13 @@ bool TextBlinkAdvance()
 {
   sTextBlinkTimer += gFrameTime;
   return BlinkStep(&sTextBlinkTimer, &sTextBlinkOn, 0.2f);
+}
+
+GameObjectInstance* ScreenInstanceCreate(GameObjectInstance* pool, int count, int type, float x, float y)
+{
+  const Vec2 pos = {x, y}, vel = {0.0f, 0.0f};
+  return GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, pool, count,
+                                  sizeof(GameObjectInstance));
 }
 
 VX_DEBUG_REGISTER

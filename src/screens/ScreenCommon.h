@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct VXGfxFont;
+struct GameObjectInstance;
 
 // Text units: pixel (trunc(W / maxX * x), trunc(H / maxY * y)) of the client area, W x H.
 int TextUnitX(double x);
@@ -49,3 +50,7 @@ bool BlinkStep(float* timer, bool* on, float halfPeriod);
 extern float sTextBlinkTimer;
 extern bool sTextBlinkOn;
 bool TextBlinkAdvance();  // adds gFrameTime, flips past 0.2 s, returns the phase
+
+// An instance of an object type in a screen's pool as the screens place them: scale 10, no
+// velocity, direction 0, at world (x, y). Null when the pool is full.
+GameObjectInstance* ScreenInstanceCreate(GameObjectInstance* pool, int count, int type, float x, float y);

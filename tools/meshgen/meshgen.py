@@ -527,18 +527,23 @@ def select_footer(colour):
 
 
 def quit_box():
+    # Placed at (0, 3). The question comes to rest from x -56 to 65, so the box reaches a
+    # little further right than left to keep it inside.
     m = Mesh()
-    m.frame(-6.6, -1.5, 6.6, 1.15, 0.07, MAGENTA, CYAN)
-    m.frame(-6.45, -1.35, 6.45, 1.0, 0.02, rgb(0x6A1A5A), rgb(0x0A5A6A))
-    for (x, y) in ((-6.6, -1.5), (6.6, -1.5), (-6.6, 1.15), (6.6, 1.15)):
+    x0, x1 = -6.5, 7.3
+    m.frame(x0, -1.5, x1, 1.15, 0.07, MAGENTA, CYAN)
+    m.frame(x0 + 0.15, -1.35, x1 - 0.15, 1.0, 0.02, rgb(0x6A1A5A), rgb(0x0A5A6A))
+    for (x, y) in ((x0, -1.5), (x1, -1.5), (x0, 1.15), (x1, 1.15)):
         m.diamond(x, y, 0.2, 0.2, WHITE, MAGENTA if x < 0 else CYAN)
     return m
 
 
 def quit_cursor():
+    # Placed at (-23, -5) under "No" (x -23.6 .. -13.6) and at (23, -5) under "Yes"
+    # (20.2 .. 34.0): an underline that spans either word and an arrow clear of both.
     m = Mesh()
-    m.hgrad(-0.3, -0.42, 0.95, -0.35, LIME, rgb(0x3A5A00))
-    m.fan(-0.45, -0.05, [(-0.62, 0.12), (-0.62, -0.22), (-0.35, -0.05)], WHITE, LIME)
+    m.hgrad(-0.32, -0.42, 1.15, -0.35, LIME, rgb(0x3A5A00))
+    m.fan(-0.55, -0.05, [(-0.72, 0.12), (-0.72, -0.22), (-0.45, -0.05)], WHITE, LIME)
     return m
 
 
@@ -570,13 +575,15 @@ def build_types():
     t[61] = decoration()
     t[62] = background_level1(1.1)
     # Main menu: footers and highlights per line (Start, Tutorial, Options, Highscore,
-    # Credits, Exit); text spans measured at 4 world units per character.
+    # Credits, Exit). Every highlight is one width, the menu column's, measured in the game at
+    # 800x600 and 1920x1080: the widest menu line ("Highscore") runs from x -17.3 to 21.2, and
+    # the Options and Credits highlights also frame the options lines (widest -19.7 .. 21.2)
+    # and the credits page's "Return to Main Menu" (-15.7 .. 25.3).
     footers = {0: 63, 1: 64, 2: 65, 3: 66, 4: 83, 5: 67}
     highlights = {0: 68, 1: 69, 2: 70, 3: 71, 4: 84, 5: 72}
-    spans = {0: (0.2, 1.3), 1: (0.3, 1.9), 2: (0.2, 1.7), 3: (0.0, 2.1), 4: (0.2, 1.7), 5: (0.2, 1.1)}
     for line in range(6):
         t[footers[line]] = footer(LINE_COLOURS[line], line, 1.1)
-        t[highlights[line]] = highlight(spans[line][0], spans[line][1], LINE_COLOURS[line])
+        t[highlights[line]] = highlight(0.3, 2.55, LINE_COLOURS[line])
     # Level selection: arrows at x -48, frames at x -43 (line 3's at (-4, -38)), footers.
     t[73] = select_arrow(PINK)
     t[80] = select_arrow(CYAN)
@@ -584,7 +591,7 @@ def build_types():
     t[74] = select_frame(-0.7, -0.45, 11.3, 0.45, PINK)
     t[81] = select_frame(-0.7, -0.45, 11.3, 0.45, CYAN)
     t[79] = select_frame(-0.7, -0.6, 11.3, 0.6, GOLD)
-    t[86] = select_frame(-2.0, -0.36, 2.6, 0.3, LIME)
+    t[86] = select_frame(-2.0, -0.36, 3.0, 0.3, LIME)
     t[75] = select_footer(PINK)
     t[77] = select_footer(CYAN)
     t[76] = select_footer(GOLD)

@@ -1,0 +1,77 @@
+// Golden frames of the level selection, the win and the lose screens through the harness,
+// at 800x600 and stretched to a 1920x1080 full screen: the level selection on each line
+// with its preview's spectrum moving, the win screen with its fountains, the lose screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "golden_compare.h"
+#include "harness_script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Shot
+{
+  const char* golden;  // without the size
+  const char* file;    // as the script names it
+};
+
+struct GoldenRun
+{
+  const char* name;
+  const char* state;
+  const char* script;  // DIR stands for the folder of the shots
+  std::vector<Shot> shots;
+};
+
+const GoldenRun kRuns[] = {
+    {"select",
+     "STATE_LEVEL_SELECT",
+     "frames 100\nshot DIR/line0.png\nframes 1\ntap DOWN\nframes 100\nshot DIR/line1.png\nframes 1\n"
+     "tap DOWN\nframes 100\nshot DIR/line2.png\nframes 1\ntap DOWN\nframes 100\nshot DIR/line3.png\nframes "
+     "1\n",
+     {{"select_line0", "line0.png"},
+      {"select_line1", "line1.png"},
+      {"select_line2", "line2.png"},
+      {"select_return", "line3.png"}}},
+    {"win", "STATE_WIN", "frames 75\nshot DIR/win.png\nframes 1\n", {{"win_fountains", "win.png"}}},
+    {"lose", "STATE_LOSE", "frames 40\nshot DIR/lose.png\nframes 1\n", {{"lose", "lose.png"}}},
+};
+
+struct Size
+{
+  const char* name;
+  const char* args;
+};
+
+void PrintTo(const Size& size, std::ostream* out) { *out << size.name; }
+
+class ScreenGoldens : public ::testing::TestWithParam<Size>
+{};
+
+TEST_P(ScreenGoldens, FramesMatch)
+{
+  const Size& size = GetParam();
+  for (const GoldenRun& run : kRuns) {
+    SCOPED_TRACE(run.name);
+    const fs::path dir =
+        fs::temp_directory_path() / (std::string("tembral-screen-golden-") + run.name + "-" + size.name);
+    ASSERT_TRUE(RunHarnessScript(dir, run.state, size.args, run.script));
+    for (const Shot& shot : run.shots) {
+      std::vector<uint8_t> rgba;
+      int w = 0, h = 0;
+      ASSERT_TRUE(ReadShot(dir / shot.file, &rgba, &w, &h));
+      EXPECT_TRUE(MatchesGolden((std::string(shot.golden) + "_" + size.name).c_str(), rgba, w, h));
+    }
+    fs::remove_all(dir);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenGoldens,
+                         ::testing::Values(Size{"800x600", ""}, Size{"1920x1080", "--display 1920x1080"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
