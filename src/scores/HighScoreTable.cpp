@@ -1,6 +1,7 @@
 #include "scores/HighScoreTable.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "audio/Settings.h"
 #include "audio/SoundSystem.h"
@@ -65,17 +66,10 @@ void HighScoreTableCreateFonts() { ScreenFontsCreate(&sHighScoreFonts, HIGHSCORE
 void HighScoreTableLoad()
 {
   GameObjectListClear();
-  GameObjectInstanceDestroyAll(sHighScorePool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  std::memset(sHighScorePool, 0, sizeof sHighScorePool);
   LoadObjectMeshes();
   HighScoreTableCreateFonts();
   sHighScoreMusic = SoundLoad("./assets/bgm/WinnerDreamBGM.mp3");
-}
-
-static void CreateInstance(int type, float x, float y)
-{
-  const Vec2 pos = {x, y}, vel = {0.0f, 0.0f};
-  GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, sHighScorePool, GAME_OBJ_INST_NUM_MAX,
-                           sizeof(GameObjectInstance));
 }
 
 void HighScoreTableInit()
@@ -85,10 +79,10 @@ void HighScoreTableInit()
     std::printf("%d\n", (int)sHighScoreLines[level].size());
     std::fflush(stdout);
   }
-  CreateInstance(TYPE_SCORE_DIVIDER, -29.0f, 0.0f);
-  CreateInstance(TYPE_SCORE_DIVIDER, 29.0f, 0.0f);
-  CreateInstance(TYPE_MENU_FOOTER_HIGHSCORE, 11.0f, -60.0f);
-  CreateInstance(TYPE_MENU_HIGHLIGHT_HIGHSCORE, 0.0f, -42.0f);
+  ScreenInstanceCreate(sHighScorePool, GAME_OBJ_INST_NUM_MAX, TYPE_SCORE_DIVIDER, -29.0f, 0.0f);
+  ScreenInstanceCreate(sHighScorePool, GAME_OBJ_INST_NUM_MAX, TYPE_SCORE_DIVIDER, 29.0f, 0.0f);
+  ScreenInstanceCreate(sHighScorePool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_FOOTER_HIGHSCORE, 11.0f, -60.0f);
+  ScreenInstanceCreate(sHighScorePool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_HIGHLIGHT_HIGHSCORE, 0.0f, -42.0f);
   sHighScoreChannel = SoundPlay(sHighScoreMusic);
   ChannelSetVolume(sHighScoreChannel, gSoundVolume);
 }

@@ -1,6 +1,7 @@
 #include "scores/NameEntry.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
@@ -43,16 +44,14 @@ void NameEntryCreateFonts() { ScreenFontsCreate(&sNameEntryFonts, NAME_ENTRY_FON
 void NameEntryLoad()
 {
   GameObjectListClear();
-  GameObjectInstanceDestroyAll(sNameEntryPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  std::memset(sNameEntryPool, 0, sizeof sNameEntryPool);
   LoadObjectMeshes();
   NameEntryCreateFonts();
 }
 
 void NameEntryInit()
 {
-  const Vec2 pos = {11.0f, -60.0f}, vel = {0.0f, 0.0f};
-  GameObjectInstanceCreate(TYPE_MENU_FOOTER_HIGHSCORE, 10.0f, &pos, &vel, 0.0f, gObjectList, sNameEntryPool,
-                           GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenInstanceCreate(sNameEntryPool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_FOOTER_HIGHSCORE, 11.0f, -60.0f);
 }
 
 void NameEntryTypeLetter(int slot)
