@@ -1,7 +1,10 @@
 // Golden frames of the name entry and the table at 800x600 and stretched to a 1920x1080 full
-// screen. The table shows a full column (five entries, three shown), a partial one (four lines: one entry)
-// and an empty one (no file).
+// screen. The table shows a full column (five entries, three shown), a partial one (four
+// lines: one entry) and an empty one (no file). And the name entry's fonts follow a new
+// window size on the next frame.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "golden_compare.h"
 #include "platform/gfx.h"
@@ -51,6 +54,36 @@ TEST_P(ScoresGoldens, Table)
   const HarnessResult run = RunHarness(dir, "STATE_HIGHSCORE", script, GetParam().args);
   ASSERT_EQ(run.status, 0) << run.out;
   ExpectShot(dir, "highscore", GetParam());
+}
+
+// The width of the lime title (the leftmost to the rightmost lime pixel) in a frame.
+int TitleWidth(const std::vector<uint8_t>& rgba, int w, int h)
+{
+  int left = w, right = -1;
+  for (int y = 0; y < h / 4; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &rgba[4 * (y * w + x)];
+      if (p[0] > 150 && p[1] > 200 && p[2] < 80) left = std::min(left, x), right = std::max(right, x);
+    }
+  return right - left;
+}
+
+TEST(NameEntryFonts, FollowTheWindowSizeOnTheNextFrame)
+{
+  GameDataDir dir;
+  const std::string a = (dir.path / "a.png").string(), b = (dir.path / "b.png").string();
+  const HarnessResult run =
+      RunHarness(dir, "STATE_NAME_ENTRY",
+                 "frames 2\nshot " + a + "\nframes 1\nresize 400 300\nframes 1\nshot " + b + "\nframes 1\n");
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::vector<uint8_t> rgbaA, rgbaB;
+  int wa = 0, ha = 0, wb = 0, hb = 0;
+  ASSERT_TRUE(gfx::ReadPng(a.c_str(), &rgbaA, &wa, &ha));
+  ASSERT_TRUE(gfx::ReadPng(b.c_str(), &rgbaB, &wb, &hb));
+  ASSERT_EQ(wb, 400);
+  const int before = TitleWidth(rgbaA, wa, ha), after = TitleWidth(rgbaB, wb, hb);
+  EXPECT_GT(before, 300);
+  EXPECT_NEAR(after, before / 2, 8) << before << " then " << after;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScoresGoldens,
