@@ -10,7 +10,6 @@
 //   bench-tour_timing --startup [--runs N] [--state NAME]     exec to the first frame
 //
 // Run it from the game's folder, in a real window (xvfb-run -a -s "-screen 0 1920x1080x24").
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,7 +166,6 @@ void RunTour(const std::vector<Stop>& tour)
       transitionsWorst = std::max(transitionsWorst, around);
       transitionsWorstCpu = std::max(transitionsWorstCpu, aroundCpu);
     }
-    if (getenv("TRIM")) malloc_trim(0);
     const double steady = ResidentMiB();
     const double peak = PeakMiB();
     std::printf("load_peak_over_steady_MiB %s %.1f\n", stopLabel.c_str(), peak - steady);
@@ -181,6 +179,7 @@ void RunTour(const std::vector<Stop>& tour)
   std::printf("frame_ms worst_change %.2f\n", transitionsWorst * 1000);
   std::printf("frame_main_cpu_ms worst_change %.2f\n", transitionsWorstCpu * 1000);
   std::printf("frame_ms longest_other %.2f\n", longestOther * 1000);
+  SoundSystemUpdate();  // as the next frame would: the last state's songs go
   std::printf("resident_MiB after_tour %.1f\n", ResidentMiB());
   SoundSystemRelease();
   VXSystemExit();
