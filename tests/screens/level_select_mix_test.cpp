@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "audio/AudioFixtures.h"
-#include "harness_script.h"
-
-namespace fs = std::filesystem;
+#include "screens/screen_harness.h"
 
 namespace {
 
@@ -19,7 +17,6 @@ constexpr long RATE = 48000;
 
 struct MixRun
 {
-  fs::path dir;
   std::vector<int16_t> mix;  // interleaved stereo
   long Frames() const { return (long)mix.size() / 2; }
   bool Silent(long frame) const { return mix[2 * frame] == 0 && mix[2 * frame + 1] == 0; }
@@ -42,11 +39,11 @@ std::string VolumeThenSelection(int lefts, bool resume, const char* rest)
 MixRun RunMix(const char* name, const std::string& script)
 {
   MixRun run;
-  run.dir = fs::temp_directory_path() / (std::string("tembral-select-mix-") + name);
-  const fs::path wav = run.dir / "mix.wav";
-  EXPECT_TRUE(RunHarnessScript(run.dir, "STATE_LEVEL1", "--audio-out " + wav.string(), script));
+  const HarnessRun harness(std::string("select-mix-") + name);
+  const std::string wav = harness.File("mix.wav");
+  EXPECT_EQ(harness.Run("--start STATE_LEVEL1 --audio-out " + wav, script), 0) << name;
   SF_INFO info;
-  run.mix = audiotest::ReadPcm(wav.string(), &info);
+  run.mix = audiotest::ReadPcm(wav, &info);
   EXPECT_EQ(info.samplerate, RATE);
   EXPECT_EQ(info.channels, 2);
   return run;
@@ -107,7 +104,6 @@ TEST(LevelSelectMix, AtVolumeZeroThePreviewsPlayAndRestartWhileTheTonesAreSilent
     differing += run.mix[2 * first + k] != run.mix[2 * again + k] ? 1 : 0;
   EXPECT_EQ(differing, 0);
   EXPECT_GT(Peak(run.mix, 2 * again, 2 * compare), 1000);
-  fs::remove_all(run.dir);
 }
 
 TEST(LevelSelectMix, AMoveSoundsTheNewLinesToneAtTheSoundVolume)
@@ -138,7 +134,6 @@ TEST(LevelSelectMix, AMoveSoundsTheNewLinesToneAtTheSoundVolume)
   // The silence lasts the second on line 3 less the tone.
   const long silence = silences[0].second - silences[0].first;
   EXPECT_NEAR((double)silence, (double)(RATE - toneLastSound - 1), RATE / 60.0 * 2);
-  fs::remove_all(run.dir);
 }
 
 }  // namespace

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "golden_compare.h"
-#include "harness_script.h"
-
-namespace fs = std::filesystem;
+#include "platform/gfx.h"
+#include "screens/screen_harness.h"
 
 namespace {
 
@@ -28,8 +27,11 @@ struct GoldenRun
 };
 
 const GoldenRun kRuns[] = {
+    // From the start of the game, as a player comes, so that the splash has loaded the
+    // previews of lines 1 and 2.
     {"select",
-     "STATE_LEVEL_SELECT",
+     "STATE_SPLASH",
+     "down SPACE\nframes 2\nup SPACE\nframes 1\ntap RETURN\nexpect gGameStateCurr == STATE_LEVEL_SELECT\n"
      "frames 100\nshot DIR/line0.png\nframes 1\ntap DOWN\nframes 100\nshot DIR/line1.png\nframes 1\n"
      "tap DOWN\nframes 100\nshot DIR/line2.png\nframes 1\ntap DOWN\nframes 100\nshot DIR/line3.png\nframes "
      "1\n",
@@ -57,16 +59,14 @@ TEST_P(ScreenGoldens, FramesMatch)
   const Size& size = GetParam();
   for (const GoldenRun& run : kRuns) {
     SCOPED_TRACE(run.name);
-    const fs::path dir =
-        fs::temp_directory_path() / (std::string("tembral-screen-golden-") + run.name + "-" + size.name);
-    ASSERT_TRUE(RunHarnessScript(dir, run.state, size.args, run.script));
+    const HarnessRun harness(std::string("golden-") + run.name + "-" + size.name);
+    ASSERT_EQ(harness.Run(std::string("--start ") + run.state + " " + size.args, run.script), 0) << run.name;
     for (const Shot& shot : run.shots) {
       std::vector<uint8_t> rgba;
       int w = 0, h = 0;
-      ASSERT_TRUE(ReadShot(dir / shot.file, &rgba, &w, &h));
+      ASSERT_TRUE(gfx::ReadPng(harness.File(shot.file).c_str(), &rgba, &w, &h)) << shot.file;
       EXPECT_TRUE(MatchesGolden((std::string(shot.golden) + "_" + size.name).c_str(), rgba, w, h));
     }
-    fs::remove_all(dir);
   }
 }
 
