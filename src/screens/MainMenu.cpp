@@ -1,5 +1,6 @@
 #include "screens/MainMenu.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/MenuTones.h"
@@ -190,8 +191,11 @@ static void UpdateQuitDialog()
   }
   sQuitCursor->pos.x = sQuitYes ? QUIT_CURSOR_X : -QUIT_CURSOR_X;
 
+  // One pixel a frame at 800 wide, a whole number of pixels in proportion on wider windows,
+  // so the question slides into its box in about four seconds at every size.
   const int width = VXGfxGetWindowWidth();
-  if ((float)sQuitSlide >= -23.0f * (float)width / gVXWorldMaxX) sQuitSlide -= 1;
+  const int slideStep = std::max(1, width / 800);
+  if ((float)sQuitSlide >= -23.0f * (float)width / gVXWorldMaxX) sQuitSlide -= slideStep;
   VXGfxFont* font = sMainMenuFonts.font[FONT_MENU];
   VXGfxPrint(TextUnitX(35) + sQuitSlide, TextUnitY(25), COLOUR_WHITE, "Are you sure you want to quit?", font);
   PrintAt(28, 31, COLOUR_WHITE, "No", font);

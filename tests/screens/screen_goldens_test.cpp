@@ -1,6 +1,7 @@
-// Golden frames of the level selection, the win and the lose screens through the harness,
-// at 800x600 and stretched to a 1920x1080 full screen: the level selection on each line
-// with its preview's spectrum moving, the win screen with its fountains, the lose screen.
+// Golden frames of the front-end screens through the harness, at 800x600 and stretched to a
+// 1920x1080 full screen: the splash, the main menu on each line and with the quit question,
+// the options, the credits, the level selection on each line with its preview's spectrum
+// moving, the win screen with its fountains, the lose screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +40,23 @@ const GoldenRun kRuns[] = {
       {"select_line1", "line1.png"},
       {"select_line2", "line2.png"},
       {"select_return", "line3.png"}}},
+    {"splash", "STATE_SPLASH", "frames 60\nshot DIR/splash.png\nframes 1\n", {{"splash", "splash.png"}}},
+    // Each line selected in turn, then the quit question once its text has slid in.
+    {"menu",
+     "STATE_MAIN_MENU",
+     "frames 30\nshot DIR/line0.png\nframes 1\ntap DOWN\nframes 30\nshot DIR/line1.png\nframes 1\n"
+     "tap DOWN\nframes 30\nshot DIR/line2.png\nframes 1\ntap DOWN\nframes 30\nshot DIR/line3.png\n"
+     "frames 1\ntap DOWN\nframes 30\nshot DIR/line4.png\nframes 1\ntap DOWN\nframes 30\n"
+     "shot DIR/line5.png\nframes 1\ntap RETURN\nframes 300\nshot DIR/quit.png\nframes 1\n",
+     {{"menu_start", "line0.png"},
+      {"menu_tutorial", "line1.png"},
+      {"menu_options", "line2.png"},
+      {"menu_highscore", "line3.png"},
+      {"menu_credits", "line4.png"},
+      {"menu_exit", "line5.png"},
+      {"menu_quit_question", "quit.png"}}},
+    {"options", "STATE_OPTIONS", "frames 30\nshot DIR/options.png\nframes 1\n", {{"options", "options.png"}}},
+    {"credits", "STATE_CREDITS", "frames 30\nshot DIR/credits.png\nframes 1\n", {{"credits", "credits.png"}}},
     {"win", "STATE_WIN", "frames 75\nshot DIR/win.png\nframes 1\n", {{"win_fountains", "win.png"}}},
     {"lose", "STATE_LOSE", "frames 40\nshot DIR/lose.png\nframes 1\n", {{"lose", "lose.png"}}},
 };
