@@ -98,13 +98,6 @@ static const float TONE_SHARE = 0.25f;  // the menu's tones are a quarter of the
 
 void MainMenuCreateFonts() { ScreenFontsCreate(&sMainMenuFonts, MAIN_MENU_FONTS, FONT_NUM); }
 
-static GameObjectInstance* Create(int type, float x, float y)
-{
-  const Vec2 pos = {x, y}, vel = {0.0f, 0.0f};
-  return GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, sMainMenuPool,
-                                  GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
-}
-
 static float Rand() { return VXRandFloat(); }
 
 // Four waves of six emitters rising from y -25, three either side of the centre; each wave
@@ -215,11 +208,14 @@ void MainMenuLoad()
 void MainMenuInit()
 {
   for (int line = 0; line < MAIN_MENU_ITEM_NUM; ++line)
-    sFooter[line] = Create(FOOTER_TYPE[line], FOOTER_X, 30.0f);
+    sFooter[line] =
+        ScreenInstanceCreate(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, FOOTER_TYPE[line], FOOTER_X, 30.0f);
   for (int line = 0; line < MAIN_MENU_ITEM_NUM; ++line)
-    sHighlight[line] = Create(HIGHLIGHT_TYPE[line], 0.0f, 30.0f);
-  sQuitBox = Create(TYPE_QUIT_BOX, QUIT_PARKED, 3.0f);
-  sQuitCursor = Create(TYPE_QUIT_CURSOR, QUIT_PARKED, -3.0f);
+    sHighlight[line] =
+        ScreenInstanceCreate(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, HIGHLIGHT_TYPE[line], 0.0f, 30.0f);
+  sQuitBox = ScreenInstanceCreate(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, TYPE_QUIT_BOX, QUIT_PARKED, 3.0f);
+  sQuitCursor =
+      ScreenInstanceCreate(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, TYPE_QUIT_CURSOR, QUIT_PARKED, -3.0f);
   // The music plays whatever the volume level: only tones follow the sound switch.
   sMainMenuChannel = SoundPlay(sMainMenuMusic);
   ChannelSetVolume(sMainMenuChannel, gSoundVolume);
