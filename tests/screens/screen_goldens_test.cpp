@@ -8,26 +8,10 @@
 #include <vector>
 
 #include "golden_compare.h"
-#include "platform/gfx.h"
-#include "screens/screen_harness.h"
 
 namespace {
 
-struct Shot
-{
-  const char* golden;  // without the size
-  const char* file;    // as the script names it
-};
-
-struct GoldenRun
-{
-  const char* name;
-  const char* state;
-  const char* script;  // DIR stands for the folder of the shots
-  std::vector<Shot> shots;
-};
-
-const GoldenRun kRuns[] = {
+const std::vector<GoldenRun> kRuns = {
     // From the start of the game, as a player comes, so that the splash has loaded the
     // previews of lines 1 and 2.
     {"select",
@@ -61,35 +45,11 @@ const GoldenRun kRuns[] = {
     {"lose", "STATE_LOSE", "frames 40\nshot DIR/lose.png\nframes 1\n", {{"lose", "lose.png"}}},
 };
 
-struct Size
-{
-  const char* name;
-  const char* args;
-};
-
-void PrintTo(const Size& size, std::ostream* out) { *out << size.name; }
-
-class ScreenGoldens : public ::testing::TestWithParam<Size>
+class ScreenGoldens : public ::testing::TestWithParam<GoldenSize>
 {};
 
-TEST_P(ScreenGoldens, FramesMatch)
-{
-  const Size& size = GetParam();
-  for (const GoldenRun& run : kRuns) {
-    SCOPED_TRACE(run.name);
-    const HarnessRun harness(std::string("golden-") + run.name + "-" + size.name);
-    ASSERT_EQ(harness.Run(std::string("--start ") + run.state + " " + size.args, run.script), 0) << run.name;
-    for (const Shot& shot : run.shots) {
-      std::vector<uint8_t> rgba;
-      int w = 0, h = 0;
-      ASSERT_TRUE(gfx::ReadPng(harness.File(shot.file).c_str(), &rgba, &w, &h)) << shot.file;
-      EXPECT_TRUE(MatchesGolden((std::string(shot.golden) + "_" + size.name).c_str(), rgba, w, h));
-    }
-  }
-}
+TEST_P(ScreenGoldens, FramesMatch) { ExpectGoldenRuns(kRuns, GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScreenGoldens,
-                         ::testing::Values(Size{"800x600", ""}, Size{"1920x1080", "--display 1920x1080"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenGoldens, ::testing::ValuesIn(kGoldenSizes), GoldenSizeName);
 
 }  // namespace
