@@ -2,6 +2,7 @@
 // virtual clock, the mixer pumped by that clock) against a script of input and checks.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,8 @@ static bool ParseSize(const char* text, int* w, int* h)
 
 int main(int argc, char** argv)
 {
+  // Each line goes out as it is printed, so a run that is stopped or killed keeps its output.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   os::HostConfig config;
   config.headless = true;
   std::string dataDir = TEMBRAL_SOURCE_DIR "/game";
@@ -92,7 +95,7 @@ int main(int argc, char** argv)
         UsageError("--start needs a state name or id 0..14");
     } else if (a == "--dt") {
       config.frameTime = std::atof(next());
-      if (!(config.frameTime >= 0)) UsageError("--dt needs seconds");
+      if (!(config.frameTime >= 0 && std::isfinite(config.frameTime))) UsageError("--dt needs seconds");
     } else if (a == "--size") {
       if (!ParseSize(next(), &config.clientW, &config.clientH)) UsageError("--size needs WxH");
     } else if (a == "--display") {
@@ -134,6 +137,7 @@ int main(int argc, char** argv)
   os::Configure(config);
   snd::ConfigureHost(true, audioOut.empty() ? nullptr : audioOut.c_str());
   os::SetPumpHook(ScriptPump);
+  ScriptInstallStopSignals();
   GameStatesRegisterAll();
   GameMainOptions options;
   options.firstState = firstState;
