@@ -43,18 +43,20 @@ void PlayRollScore()
   if ((float)gScore > gScoreShown) gScoreShown += gFrameTime * 60.0f;
 }
 
-void DrawPlayHud(const PlayFonts* fonts)
+void DrawPlayHud(const PlayFonts* fonts, bool comboShown)
 {
   char text[256];
   const int level = gLevel1Played ? 1 : gLevel2Played ? 2 : gLevel3Played ? 3 : 0;
 
   PlayRollScore();
   std::snprintf(text, sizeof text, "Score: %d", (int)gScoreShown);
-  VXGfxPrint(TextUnitX(70), TextUnitY(53.5), COLOUR_WHITE, text, fonts->hud);
+  // Far enough from the right edge for a four-digit score at every size (at 70 a
+  // three-digit one was cut off), and clear of the rightmost lane letter at 61.
+  VXGfxPrint(TextUnitX(66), TextUnitY(53.5), COLOUR_WHITE, text, fonts->hud);
 
   // Half a second after each hit, rising by five pixels meanwhile.
   gComboTextTimer -= gFrameTime;
-  if (gComboTextTimer > 0.0f && gCombo != 0) {
+  if (comboShown && gComboTextTimer > 0.0f && gCombo != 0) {
     std::snprintf(text, sizeof text, "Combo %d", (int)gCombo);
     const int y = (int)((double)(VXGfxGetWindowHeight() / gVXWorldMaxY) * 20.5 + gComboTextTimer * 10.0);
     VXGfxPrint(TextUnitX(38), y, COLOUR_WHITE, text, fonts->hud);

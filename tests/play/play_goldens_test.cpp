@@ -1,7 +1,9 @@
 // Golden frames of the play states through the harness, at 800x600 and stretched to a
 // 1920x1080 full screen: each level in play (notes falling, held lanes with beams and key
-// markers, a hit burst, the HUD), the pause menu, the controls page and the countdown.
+// markers, a hit burst, the HUD), the pause menu, the controls page, the countdown, and
+// every page of the tutorial. Each run at each size is a test of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +58,29 @@ const GoldenRun kRuns[] = {
      "STATE_LEVEL1",
      "frames 20\ntap ESCAPE\nframes 1\ntap RETURN\nframes 10\nshot DIR/countdown.png\nframes 1\n",
      {{"play_countdown", "countdown.png"}}},
+    // The tutorial played through by autoplay: the instructions (with their blinking last
+    // line on), the first "Press" prompt with its note arriving, the announcement, the end.
+    // Blinking texts are shot in the frame after they came on, never at a flip.
+    {"tutorial",
+     "STATE_TUTORIAL",
+     "until tutorial.page == 1 max 100\nframes 1\nshot DIR/instructions.png\nframes 1\ntap RETURN\n"
+     "autoplay on\nuntil sTutorialTime > 3.6 max 400\nuntil tutorial.prompt == -1 max 30\n"
+     "until tutorial.prompt == 0 max 30\nshot DIR/prompt.png\nframes 1\n"
+     "until tutorial.page == 3 max 2000\nframes 30\nshot DIR/announcement.png\nframes 1\n"
+     "until tutorial.page == 4 max 6000\nframes 30\nshot DIR/complete.png\nframes 1\n",
+     {{"tutorial_instructions", "instructions.png"},
+      {"tutorial_prompt", "prompt.png"},
+      {"tutorial_announcement", "announcement.png"},
+      {"tutorial_complete", "complete.png"}}},
+    // Lost without a key: the lose page with "Y", then "N" once the choice works.
+    {"tutorial_lost",
+     "STATE_TUTORIAL",
+     "until tutorial.page == 1 max 100\ntap RETURN\nuntil tutorial.page == 5 max 6000\n"
+     "until sTextBlinkOn == 0 max 30\nuntil sTextBlinkOn == 1 max 30\nshot DIR/lose_y.png\nframes 1\n"
+     "until play.endTimer > 6 max 400\ntap RIGHT\nuntil sTextBlinkOn == 0 max 30\nuntil sTextBlinkOn == 1 "
+     "max 30\nshot DIR/lose_n.png\n"
+     "frames 1\n",
+     {{"tutorial_lose_y", "lose_y.png"}, {"tutorial_lose_n", "lose_n.png"}}},
 };
 
 struct Size
@@ -63,40 +88,55 @@ struct Size
   const char* name;
   const char* args;
 };
+const Size kSizes[] = {{"800x600", ""}, {"1920x1080", "--display 1920x1080"}};
 
-void PrintTo(const Size& size, std::ostream* out) { *out << size.name; }
+struct Case
+{
+  const GoldenRun* run;
+  const Size* size;
+};
 
-class PlayGoldens : public ::testing::TestWithParam<Size>
+std::vector<Case> AllCases()
+{
+  std::vector<Case> cases;
+  for (const GoldenRun& run : kRuns)
+    for (const Size& size : kSizes) cases.push_back({&run, &size});
+  return cases;
+}
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.run->name << "_" << c.size->name; }
+
+class PlayGoldens : public ::testing::TestWithParam<Case>
 {};
 
 TEST_P(PlayGoldens, FramesMatch)
 {
-  const Size& size = GetParam();
-  const fs::path dir = fs::temp_directory_path() / (std::string("tembral-play-golden-") + size.name);
-  for (const GoldenRun& run : kRuns) {
-    SCOPED_TRACE(run.name);
-    fs::create_directories(dir);
-    std::string script = run.script;
-    for (size_t at; (at = script.find("DIR")) != std::string::npos;) script.replace(at, 3, dir.string());
-    const fs::path scriptPath = dir / "shots.txt";
-    std::ofstream(scriptPath) << script;
-    const std::string cmd =
-        std::string("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
-        TEMBRAL_HARNESS + " --start " + run.state + " " + size.args + " " + scriptPath.string() + " > " +
-        (dir / "out.txt").string() + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    for (const Shot& shot : run.shots) {
-      std::vector<uint8_t> rgba;
-      int w = 0, h = 0;
-      ASSERT_TRUE(gfx::ReadPng((dir / shot.file).c_str(), &rgba, &w, &h)) << shot.file;
-      EXPECT_TRUE(MatchesGolden((std::string(shot.golden) + "_" + size.name).c_str(), rgba, w, h));
-    }
-    fs::remove_all(dir);
+  const GoldenRun& run = *GetParam().run;
+  const Size& size = *GetParam().size;
+  // One folder per process and case: CTest runs the cases side by side, and so may two builds.
+  const fs::path dir = fs::temp_directory_path() /
+                       ("tembral-play-golden-" + std::to_string(getpid()) + "-" + run.name + "-" + size.name);
+  fs::create_directories(dir);
+  std::string script = run.script;
+  for (size_t at; (at = script.find("DIR")) != std::string::npos;) script.replace(at, 3, dir.string());
+  const fs::path scriptPath = dir / "shots.txt";
+  std::ofstream(scriptPath) << script;
+  const std::string cmd =
+      std::string("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
+      TEMBRAL_HARNESS + " --start " + run.state + " " + size.args + " " + scriptPath.string() + " > " +
+      (dir / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  for (const Shot& shot : run.shots) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(gfx::ReadPng((dir / shot.file).c_str(), &rgba, &w, &h)) << shot.file;
+    EXPECT_TRUE(MatchesGolden((std::string(shot.golden) + "_" + size.name).c_str(), rgba, w, h));
   }
+  fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PlayGoldens,
-                         ::testing::Values(Size{"800x600", ""}, Size{"1920x1080", "--display 1920x1080"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, PlayGoldens, ::testing::ValuesIn(AllCases()), [](const auto& info) {
+  return std::string(info.param.run->name) + "_" + info.param.size->name;
+});
 
 }  // namespace
