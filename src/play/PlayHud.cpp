@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/GameStateManager.h"
+#include "engine/VXDebug.h"
 #include "engine/VXGfxText.h"
 #include "engine/VXGraphics.h"
 #include "objects/Palette.h"
@@ -43,10 +44,12 @@ void PlayRollScore()
   if ((float)gScore > gScoreShown) gScoreShown += gFrameTime * 60.0f;
 }
 
+int PlayHudLevelNumber() { return gLevel1Played ? 1 : gLevel2Played ? 2 : gLevel3Played ? 3 : 0; }
+
 void DrawPlayHud(const PlayFonts* fonts, bool comboShown)
 {
   char text[256];
-  const int level = gLevel1Played ? 1 : gLevel2Played ? 2 : gLevel3Played ? 3 : 0;
+  const int level = PlayHudLevelNumber();
 
   PlayRollScore();
   std::snprintf(text, sizeof text, "Score: %d", (int)gScoreShown);
@@ -104,4 +107,9 @@ void DrawLaneLetters(const PlayFonts* fonts, int laneCount, const int* keys, con
 {
   for (int i = 0; i < laneCount; ++i)
     VXGfxPrint(TextUnitX(letterX[i]), TextUnitY(53.5), COLOUR_WHITE, kKeyLetters[keys[i]], fonts->hud);
+}
+
+VX_DEBUG_REGISTER
+{
+  VXDebugRegisterGetter("hud.level", [](double* out) { return *out = PlayHudLevelNumber(), true; });
 }

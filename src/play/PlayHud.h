@@ -17,6 +17,8 @@ void LevelCreateFonts(PlayFonts* fonts);  // frees, remakes for the client size,
 void LevelFreeFonts(PlayFonts* fonts);
 bool PlayFontsStale(const PlayFonts* fonts);  // the client size changed since they were made
 
+// The level the HUD names: 1 to 3 by the first level flag set, 0 for "Tutorial".
+int PlayHudLevelNumber();
 void PlayRollScore();  // one frame of the rolling score figure (part of DrawPlayHud)
 // comboShown false leaves the combo line out (the pause panel is up); its timer still runs.
 void DrawPlayHud(const PlayFonts* fonts, bool comboShown);

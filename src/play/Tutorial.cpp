@@ -232,10 +232,12 @@ static void PlayFrame()
   if (PlaySpawnNotes(&sPlay)) {
     sPlay.endTimer += gFrameTime;
     if (sPlay.endTimer > 3.0 && sPlay.health > 0) TutorialCompletePage();
-    if (sPlay.endTimer > 5.0) {
-      if (sPlay.health > 0) gGameStateNext = STATE_LEVEL1;
+    // Out of health as the song ended, the panel stays for the lose page, which shows it
+    // only in Draw, after the panel's place for the frame is taken.
+    if (sPlay.endTimer > 5.0 && sPlay.health > 0) {
+      gGameStateNext = STATE_LEVEL1;
       ShowPagePanel(false);
-      if (sPage == TUTORIAL_PAGE_COMPLETE) sPage = TUTORIAL_PAGE_NONE;
+      sPage = TUTORIAL_PAGE_NONE;  // the text goes with its panel
     }
   }
   sNoteSpeed = sTutorialTime < GUIDED_END_T ? 7.0f : 14.0f;
