@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,9 +52,19 @@ long Send(unsigned message, uintptr_t wParam, intptr_t lParam)
   return s.proc ? s.proc(message, wParam, lParam) : 0;
 }
 
+// Without a GPU, Mesa's software rasterizer starts a thread per core (up to 16): on an idle
+// screen they spin for little gain and take most of the machine. Four draw the heaviest
+// frame as fast. A count the user set is kept.
+void LimitRasterizerThreads()
+{
+  const int threads = std::min(4, std::max(1, SDL_GetCPUCount()));
+  setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+}
+
 bool InitVideo()
 {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  LimitRasterizerThreads();
   if (s.config.headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
