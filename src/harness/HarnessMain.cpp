@@ -40,7 +40,10 @@ static const char* const USAGE =
     "  print VAR ...               one \"VAR=value\" line each\n"
     "  shot FILE.png               the frame after the next present, as PNG\n"
     "  resize W H | minimize | maximize | restore | activate | deactivate | close\n"
-    "  lose-device | reset-device  the device reports lost, then ready to be reset\n";
+    "  lose-device | reset-device  the device reports lost, then ready to be reset\n"
+    "  monkey FRAMES SEED [STAY]   FRAMES frames of seeded random play: keys, frame times, resizes,\n"
+    "                              minimise/restore, lost devices, autoplay, R, a new state every\n"
+    "                              STAY frames or so (default 2000), round every state\n";
 
 static void PrintUsage(FILE* out)
 {

@@ -11,6 +11,7 @@
 
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
+#include "harness/Monkey.h"
 #include "platform/gfx.h"
 #include "platform/os.h"
 
@@ -145,6 +146,18 @@ bool Run(ScriptLine& line)
       return true;
     }
     VXDebugPostKey((uint8_t)vk, cmd == "down");
+    return true;
+  }
+  if (cmd == "monkey") {
+    if (!sWaiting) {
+      if (n < 3 || n > 4) Fail(line, "monkey needs FRAMES SEED [STAY]");
+      MonkeyStart(std::atol(line.words[1].c_str()),
+                  (uint32_t)std::strtoul(line.words[2].c_str(), nullptr, 10),
+                  n > 3 ? std::atol(line.words[3].c_str()) : 0);
+      sWaiting = true;
+    }
+    if (!MonkeyPump()) return false;
+    sWaiting = false;
     return true;
   }
   if (cmd == "dt") {
