@@ -1,4 +1,5 @@
 // Tembral: a keyboard rhythm game. The entry point of the real game.
+#include "engine/VXDataPath.h"
 #include "game/GameMain.h"
 #include "game/GameStates.h"
 #include "platform/os.h"
@@ -8,6 +9,8 @@ int main(int argc, char** argv)
   GameMainOptions options;
   const int status = GameParseCommandLine(argc, argv, &options);
   if (status >= 0) return status;
+  // Started outside the game folder (an installed copy, or from a menu): find it.
+  VXDataEnterGameFolder();
   os::Configure(os::HostConfig{});
   GameStatesRegisterAll();
   return GameMain(options);

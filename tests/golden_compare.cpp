@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "harness_run.h"
 #include "platform/gfx.h"
 
 std::string GoldenPath(const char* name)
@@ -80,4 +81,27 @@ std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgba, int w, int h)
   std::remove(path);
   close(fd);
   return bytes;
+}
+
+const GoldenSize kGoldenSizes[2] = {{"800x600", ""}, {"1920x1080", "--display 1920x1080"}};
+
+void PrintTo(const GoldenSize& size, std::ostream* out) { *out << size.name; }
+
+std::string GoldenSizeName(const ::testing::TestParamInfo<GoldenSize>& info) { return info.param.name; }
+
+void ExpectGoldenRuns(const std::vector<GoldenRun>& runs, const GoldenSize& size)
+{
+  for (const GoldenRun& run : runs) {
+    SCOPED_TRACE(run.name);
+    const HarnessRun harness(std::string("golden-") + run.name + "-" + size.name);
+    ASSERT_EQ(harness.Run(std::string("--start ") + run.state + " " + size.args, run.script), 0)
+        << run.name << "\n"
+        << std::ifstream(harness.File("script.out")).rdbuf();
+    for (const GoldenShot& shot : run.shots) {
+      std::vector<uint8_t> rgba;
+      int w = 0, h = 0;
+      ASSERT_TRUE(gfx::ReadPng(harness.File(shot.file).c_str(), &rgba, &w, &h)) << shot.file;
+      EXPECT_TRUE(MatchesGolden((std::string(shot.golden) + "_" + size.name).c_str(), rgba, w, h));
+    }
+  }
 }

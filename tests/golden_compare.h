@@ -24,3 +24,35 @@ std::string GoldenPath(const char* name);  // tests/golden/NAME.png in the sourc
 ::testing::AssertionResult BackBufferMatchesGolden(const char* name, GoldenTolerance tolerance = {});
 // The PNG bytes the screenshot writer would produce for this frame.
 std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgba, int w, int h);
+
+// The two sizes every screen's golden frames are made at: the 800x600 window, and the same
+// frame stretched to a 1920x1080 full screen. A parameterised test takes them with
+// INSTANTIATE_TEST_SUITE_P(Sizes, Suite, ::testing::ValuesIn(kGoldenSizes), GoldenSizeName).
+struct GoldenSize
+{
+  const char* name;
+  const char* args;  // harness options
+};
+extern const GoldenSize kGoldenSizes[2];
+void PrintTo(const GoldenSize& size, std::ostream* out);
+std::string GoldenSizeName(const ::testing::TestParamInfo<GoldenSize>& info);
+
+// A shot a script takes, FILE in the run's folder, compared with the golden GOLDEN_SIZE.
+struct GoldenShot
+{
+  const char* golden;  // without the size
+  const char* file;    // as the script names it
+};
+
+// One harness run from a first state: its script (DIR stands for the run's folder) and the
+// shots it takes.
+struct GoldenRun
+{
+  const char* name;
+  const char* state;
+  std::string script;
+  std::vector<GoldenShot> shots;
+};
+
+// Runs each script at the given size and compares every shot with its golden.
+void ExpectGoldenRuns(const std::vector<GoldenRun>& runs, const GoldenSize& size);

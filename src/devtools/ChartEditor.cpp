@@ -12,6 +12,7 @@
 
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
+#include "engine/VXDataPath.h"
 #include "engine/VXDebug.h"
 #include "engine/VXGfxText.h"
 #include "engine/VXGraphics.h"
@@ -24,6 +25,7 @@
 #include "play/PlayLoop.h"
 
 const char* const CHART_EDITOR_BEATS_PATH = "./assets/beats/formybaby_beats_tutorial.txt";
+static std::string sChartOutPath = CHART_EDITOR_BEATS_PATH;  // where this visit's notes go
 static const char* const EDITOR_SONG_PATH = "./assets/bgm/ForMyBabyIntro.mp3";
 
 static const int SPECTRUM_BANDS = 1024;
@@ -201,12 +203,14 @@ void ChartEditorInit()
   for (int i = 0; i < sNoteCount; ++i)
     sNoteMarkers[i] = sNoteLanes[i] != 0 ? CreateMarker(sNoteLanes[i]) : nullptr;
 
-  // Appending creates the file if it is missing; the notes are written on leaving.
-  if (std::FILE* out = std::fopen(CHART_EDITOR_BEATS_PATH, "a")) {
+  // Appending creates the file if it is missing; the notes are written on leaving. An
+  // installed game folder cannot be written: the notes then go to the player's copy.
+  sChartOutPath = VXDataWritePath(CHART_EDITOR_BEATS_PATH);
+  if (std::FILE* out = std::fopen(sChartOutPath.c_str(), "a")) {
     std::fclose(out);
     std::printf("formybaby_beats_tutorial loaded\n");
   } else {
-    std::printf("Unable to open file %s: the recorded notes cannot be saved\n", CHART_EDITOR_BEATS_PATH);
+    std::printf("Unable to open file %s: the recorded notes cannot be saved\n", sChartOutPath.c_str());
   }
 }
 
@@ -311,9 +315,9 @@ void ChartEditorDraw()
 void ChartEditorFree()
 {
   const int recorded = sNoteCount;
-  if (!ChartEditorAppendNotes(CHART_EDITOR_BEATS_PATH) && recorded > 0)
+  if (!ChartEditorAppendNotes(sChartOutPath.c_str()) && recorded > 0)
     std::printf("Unable to write %s: %d recorded notes are kept for the next visit\n",
-                CHART_EDITOR_BEATS_PATH, recorded);
+                sChartOutPath.c_str(), recorded);
   ChannelStop(sEditorChannel);
   sEditorChannel = Channel();
   GameObjectInstanceDestroyAll(sEditorPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
@@ -343,7 +347,7 @@ int ChartEditorMarkerCount()
 static bool EditorFileCommand(const std::vector<std::string>& args)
 {
   if (!args.empty()) return false;
-  const BeatChart chart = ReadBeatChart(CHART_EDITOR_BEATS_PATH);
+  const BeatChart chart = ReadBeatChart(VXDataReadPath(CHART_EDITOR_BEATS_PATH).c_str());
   for (size_t k = 0; k + 1 < chart.size(); k += 2)
     std::printf("harness: editor-file[%zu]=%g|%g\n", k / 2, (double)chart[k], (double)chart[k + 1]);
   std::printf("harness: editor-file notes=%zu\n", chart.size() / 2);

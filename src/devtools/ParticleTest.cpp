@@ -86,12 +86,7 @@ void ParticleTestUnload() { GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
 
 int ParticleTestScheduleLength() { return (int)sBurstDelays.size(); }
 
-int ParticleTestLiveEmitters()
-{
-  int n = 0;
-  for (const Emitter& e : sParticleTestEmitters.emitters) n += e.active ? 1 : 0;
-  return n;
-}
+int ParticleTestLiveEmitters() { return EmitterPoolActiveCount(&sParticleTestEmitters); }
 
 int ParticleTestLiveParticles()
 {

@@ -64,7 +64,7 @@ int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* opt
         std::fprintf(stderr, "tembral: unknown option %s\n", a);
     }
     PrintUsage(help ? stdout : stderr);
-    return 2;
+    return help ? 0 : 2;  // asked-for help is no error
   }
   return -1;
 }

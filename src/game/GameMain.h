@@ -11,7 +11,7 @@ struct GameMainOptions
 
 // The game's command line: "--start STATE" (a state's name, e.g. STATE_CHART_EDITOR, or its
 // id) picks the first state in place of the splash screen. Returns -1 to go on, or the exit
-// status 2 after printing the usage (for --help, or an option or state it does not know).
+// status after printing the usage: 0 for --help, 2 for an option or state it does not know.
 int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* options);
 
 // Runs the game until the quit pseudo-state; returns the process exit status.

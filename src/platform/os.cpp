@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,9 +52,19 @@ long Send(unsigned message, uintptr_t wParam, intptr_t lParam)
   return s.proc ? s.proc(message, wParam, lParam) : 0;
 }
 
+// Without a GPU, Mesa's software rasterizer starts a thread per core (up to 16): on an idle
+// screen they spin for little gain and take most of the machine. Four draw the heaviest
+// frame as fast. A count the user set is kept.
+void LimitRasterizerThreads()
+{
+  const int threads = std::min(4, std::max(1, SDL_GetCPUCount()));
+  setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+}
+
 bool InitVideo()
 {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  LimitRasterizerThreads();
   if (s.config.headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -64,6 +75,12 @@ bool InitVideo()
 }
 
 void PostSize(uintptr_t kind, int w, int h) { PostMessage(MSG_SIZE, kind, MakeSizeParam(w, h)); }
+
+void ClampClientSize(int* w, int* h)
+{
+  if (*w < CLIENT_W_MIN) *w = CLIENT_W_MIN;
+  if (*h < CLIENT_H_MIN) *h = CLIENT_H_MIN;
+}
 
 // The game's own icon: a neon note falling into a lime hit line, drawn in code.
 SDL_Surface* MakeIconSurface()
@@ -93,9 +110,12 @@ void Configure(const HostConfig& config)
 {
   s.config = config;
   s.configured = true;
+  ClampClientSize(&s.config.clientW, &s.config.clientH);
   if (s.config.displayW <= 0 || s.config.displayH <= 0) {
-    s.config.displayW = s.config.headless ? config.clientW : 0;
-    s.config.displayH = s.config.headless ? config.clientH : 0;
+    s.config.displayW = s.config.headless ? s.config.clientW : 0;
+    s.config.displayH = s.config.headless ? s.config.clientH : 0;
+  } else {
+    ClampClientSize(&s.config.displayW, &s.config.displayH);
   }
 }
 
@@ -133,12 +153,14 @@ bool CreateMainWindow(const char* className, const char* title, int x, int y, in
     clientW = s.config.clientW;
     clientH = s.config.clientH;
   }
+  ClampClientSize(&clientW, &clientH);
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   s.window = SDL_CreateWindow(title, x, y, clientW, clientH, flags);
   if (!s.window) {
     std::printf("The window could not be created: %s\n", SDL_GetError());
     return false;
   }
+  SDL_SetWindowMinimumSize(s.window, CLIENT_W_MIN, CLIENT_H_MIN);
   SDL_StopTextInput();
   s.windowGone = false;
   s.title = title;
@@ -256,6 +278,7 @@ void SetWindowedPlacement(int x, int y, int clientW, int clientH)
 {
   s.fullScreenPlacement = false;
   if (!s.window) return;
+  ClampClientSize(&clientW, &clientH);
   if (s.config.headless) {
     s.headlessW = s.restoreW = clientW;
     s.headlessH = s.restoreH = clientH;
@@ -456,6 +479,7 @@ void PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam)
 void HeadlessResize(int w, int h)
 {
   // A drag of the border: size messages while dragging, then the end of the drag.
+  ClampClientSize(&w, &h);
   s.headlessW = s.restoreW = w;
   s.headlessH = s.restoreH = h;
   if (s.window) SDL_SetWindowSize(s.window, w, h);

@@ -44,6 +44,11 @@ inline intptr_t MakeSizeParam(int w, int h)
 
 using WindowProc = long (*)(unsigned message, uintptr_t wParam, intptr_t lParam);
 
+// The smallest client area the window takes, real or headless: narrower or lower, the text
+// units of the screens (pixels per world unit) and the font sizes made from them reach 0.
+constexpr int CLIENT_W_MIN = 160;
+constexpr int CLIENT_H_MIN = 120;
+
 struct HostConfig
 {
   bool headless = false;

@@ -1,6 +1,7 @@
 #include "platform/snd.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -388,11 +389,30 @@ void CloseDevice(System* s)
   s->bufferFrames = 0;
 }
 
+// SDL's probe of the ALSA driver makes the library print a page of errors on standard error
+// when there is no sound card. The library's error handler is process-wide: a silent one, set
+// before SDL loads the library, keeps the console to the game's own lines (the game says once
+// that it runs silent). The library stays loaded so the handler stays in place.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaErrors()
+{
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  auto setHandler = (int (*)(ErrorHandler))dlsym(alsa, "snd_lib_error_set_handler");
+  if (setHandler) setHandler(IgnoreAlsaError);
+}
+
 // The dummy and disk drivers play to nobody; treat them as no device so runs stay
 // deterministic on the frame clock.
 bool OpenDevice(System* s, const char** why)
 {
   *why = nullptr;
+  SilenceAlsaErrors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *why = SDL_GetError();
     return false;

@@ -1,9 +1,13 @@
 #include "play/BeatChart.h"
 
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 // Reads characters into buf until `stop` is next (left in the stream), 127 characters are
 // taken or the input ends. Taking none sets the stream's fail state, as a stream read would.
@@ -35,25 +39,57 @@ static bool OnlyWhiteSpaceLeft(std::ifstream& in)
   }
 }
 
+// The record as the file holds it, without the line break left before it or a CR after it.
+static std::string RecordText(const char* lane, const char* time)
+{
+  while (std::isspace((unsigned char)*lane)) ++lane;
+  return std::string(lane) + "|" + time;
+}
+
+// A time must be a number a float holds (atof gives nan, inf or a double beyond the float's
+// range for "nan", "inf", "1e39" or a long run of digits: such a note would never come and
+// the level would never end); a lane must give a note x that the play field can place and
+// judge. Returns why a record is refused, or null.
+static const char* RecordFault(double lane, double time)
+{
+  if (!(std::fabs(time) <= FLT_MAX)) return "its time is not a finite number";
+  if (!(std::fabs(lane) <= BEAT_CHART_LANE_LIMIT)) return "its lane is out of range";
+  return nullptr;
+}
+
 BeatChart ReadBeatChart(const char* path)
 {
   BeatChart chart;
-  std::ifstream in(path, std::ios::in | std::ios::binary);
-  if (in.fail() || in.bad()) std::printf("Unable to open file");
-  char buf[128];
+  std::error_code ec;
+  // A directory opens as a stream but reads nothing: it is a file that cannot be opened.
+  const bool isDirectory = std::filesystem::is_directory(path, ec);
+  std::ifstream in;
+  if (!isDirectory) in.open(path, std::ios::in | std::ios::binary);
+  if (isDirectory || in.fail() || in.bad()) {
+    std::printf("Unable to open file");
+    return chart;
+  }
+  char lane[128], time[128];
   bool first = true;
-  while (in.good()) {
+  for (int record = 1; in.good(); ++record) {
     // White space after a record ends the chart; an empty file still reads one (0, 0) note.
     if (!first && OnlyWhiteSpaceLeft(in)) break;
     first = false;
-    ReadField(in, buf, '|');
-    chart.push_back((float)std::atof(buf));
+    ReadField(in, lane, '|');
     in.get();  // the bar
-    ReadField(in, buf, '\n');
+    ReadField(in, time, '\n');
     // Text mode: a CR before the line feed belongs to the line break.
-    size_t len = std::char_traits<char>::length(buf);
-    if (len > 0 && buf[len - 1] == '\r') buf[len - 1] = '\0';
-    chart.push_back((float)std::atof(buf));
+    size_t len = std::char_traits<char>::length(time);
+    if (len > 0 && time[len - 1] == '\r') time[len - 1] = '\0';
+    const double laneValue = std::atof(lane), timeValue = std::atof(time);
+    if (const char* fault = RecordFault(laneValue, timeValue)) {
+      std::printf("Beats file %s, record %d \"%s\": %s; the record is skipped\n", path, record,
+                  RecordText(lane, time).c_str(), fault);
+      std::fflush(stdout);
+      continue;
+    }
+    chart.push_back((float)laneValue);
+    chart.push_back((float)timeValue);
   }
   return chart;
 }

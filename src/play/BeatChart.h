@@ -6,10 +6,18 @@
 // Element 2k is the lane of note k (1 = A ... 6 = L), element 2k + 1 its due time in seconds.
 using BeatChart = std::vector<float>;
 
+// Lane numbers beyond this (either sign) are refused by the reader. Every lane inside it,
+// 0, 2.5 or 7 included, still makes a note (one no key can hit when the level has no such
+// lane); the bound keeps a note's x well inside what the field's integer checks can hold.
+constexpr double BEAT_CHART_LANE_LIMIT = 1000.0;
+
 struct Note
 {
   float lane;
   float time;
 };
 
+// Never fails outright: a file that cannot be opened (or is a directory) prints "Unable to
+// open file" and gives an empty chart; a record with a time that is not a finite float or a
+// lane out of range prints one line naming the file, the record and its text, and is skipped.
 BeatChart ReadBeatChart(const char* path);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/GameStateManager.h"
+#include "engine/VXDataPath.h"
 #include "engine/VXDebug.h"
 #include "engine/VXInput.h"
 
@@ -207,7 +208,7 @@ void HighScoreHandleResetKeys()
   for (int k = 0; k < 4; ++k) {
     if (!VXInputCheckTriggered(KEYS[k])) continue;
     for (int level = 0; level < HIGHSCORE_LEVEL_NUM; ++level)
-      if (k == 0 || k == level + 1) HighScoreReplaceFile(HIGHSCORE_LEVEL_FILES[level], "");
+      if (k == 0 || k == level + 1) HighScoreReplaceFile(VXDataWritePath(HIGHSCORE_LEVEL_FILES[level]).c_str(), "");
     gGameStateNext = STATE_RESTART;
   }
 }

@@ -6,6 +6,7 @@
 #include "audio/Settings.h"
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
+#include "engine/VXDataPath.h"
 #include "engine/VXDebug.h"
 #include "engine/VXGfxText.h"
 #include "engine/VXGraphics.h"
@@ -75,7 +76,7 @@ void HighScoreTableLoad()
 void HighScoreTableInit()
 {
   for (int level = 0; level < HIGHSCORE_LEVEL_NUM; ++level) {
-    sHighScoreLines[level] = ReadFileLines(HIGHSCORE_LEVEL_FILES[level]);
+    sHighScoreLines[level] = ReadFileLines(VXDataReadPath(HIGHSCORE_LEVEL_FILES[level]).c_str());
     std::printf("%d\n", (int)sHighScoreLines[level].size());
     std::fflush(stdout);
   }

@@ -63,13 +63,6 @@ static const float MUSIC_VOLUME = 0.5f;
 
 void CreditsCreateFonts() { ScreenFontsCreate(&sCreditsFonts, CREDITS_FONTS, FONT_NUM); }
 
-static void Create(int type, float x, float y)
-{
-  const Vec2 pos = {x, y}, vel = {0.0f, 0.0f};
-  GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, sCreditsPool, GAME_OBJ_INST_NUM_MAX,
-                           sizeof(GameObjectInstance));
-}
-
 void CreditsLoad()
 {
   GameObjectListClear();
@@ -81,8 +74,9 @@ void CreditsLoad()
 
 void CreditsInit()
 {
-  Create(TYPE_MENU_FOOTER_CREDITS, 11.0f, -60.0f);
-  Create(TYPE_MENU_HIGHLIGHT_CREDITS, 0.0f, -38.0f);  // behind "Return to Main Menu"
+  ScreenInstanceCreate(sCreditsPool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_FOOTER_CREDITS, 11.0f, -60.0f);
+  ScreenInstanceCreate(sCreditsPool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_HIGHLIGHT_CREDITS, 0.0f,
+                       -38.0f);  // behind "Return to Main Menu"
   sCreditsChannel = SoundPlay(sCreditsMusic);
   ChannelSetVolume(sCreditsChannel, MUSIC_VOLUME);
 }

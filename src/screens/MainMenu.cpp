@@ -1,5 +1,6 @@
 #include "screens/MainMenu.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "audio/MenuTones.h"
@@ -97,13 +98,6 @@ static const float TONE_SHARE = 0.25f;  // the menu's tones are a quarter of the
 
 void MainMenuCreateFonts() { ScreenFontsCreate(&sMainMenuFonts, MAIN_MENU_FONTS, FONT_NUM); }
 
-static GameObjectInstance* Create(int type, float x, float y)
-{
-  const Vec2 pos = {x, y}, vel = {0.0f, 0.0f};
-  return GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, sMainMenuPool,
-                                  GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
-}
-
 static float Rand() { return VXRandFloat(); }
 
 // Four waves of six emitters rising from y -25, three either side of the centre; each wave
@@ -190,8 +184,11 @@ static void UpdateQuitDialog()
   }
   sQuitCursor->pos.x = sQuitYes ? QUIT_CURSOR_X : -QUIT_CURSOR_X;
 
+  // One pixel a frame at 800 wide, a whole number of pixels in proportion on wider windows,
+  // so the question slides into its box in about four seconds at every size.
   const int width = VXGfxGetWindowWidth();
-  if ((float)sQuitSlide >= -23.0f * (float)width / gVXWorldMaxX) sQuitSlide -= 1;
+  const int slideStep = std::max(1, width / 800);
+  if ((float)sQuitSlide >= -23.0f * (float)width / gVXWorldMaxX) sQuitSlide -= slideStep;
   VXGfxFont* font = sMainMenuFonts.font[FONT_MENU];
   VXGfxPrint(TextUnitX(35) + sQuitSlide, TextUnitY(25), COLOUR_WHITE, "Are you sure you want to quit?", font);
   PrintAt(28, 31, COLOUR_WHITE, "No", font);
@@ -211,11 +208,14 @@ void MainMenuLoad()
 void MainMenuInit()
 {
   for (int line = 0; line < MAIN_MENU_ITEM_NUM; ++line)
-    sFooter[line] = Create(FOOTER_TYPE[line], FOOTER_X, 30.0f);
+    sFooter[line] =
+        ScreenInstanceCreate(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, FOOTER_TYPE[line], FOOTER_X, 30.0f);
   for (int line = 0; line < MAIN_MENU_ITEM_NUM; ++line)
-    sHighlight[line] = Create(HIGHLIGHT_TYPE[line], 0.0f, 30.0f);
-  sQuitBox = Create(TYPE_QUIT_BOX, QUIT_PARKED, 3.0f);
-  sQuitCursor = Create(TYPE_QUIT_CURSOR, QUIT_PARKED, -3.0f);
+    sHighlight[line] =
+        ScreenInstanceCreate(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, HIGHLIGHT_TYPE[line], 0.0f, 30.0f);
+  sQuitBox = ScreenInstanceCreate(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, TYPE_QUIT_BOX, QUIT_PARKED, 3.0f);
+  sQuitCursor =
+      ScreenInstanceCreate(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, TYPE_QUIT_CURSOR, QUIT_PARKED, -3.0f);
   // The music plays whatever the volume level: only tones follow the sound switch.
   sMainMenuChannel = SoundPlay(sMainMenuMusic);
   ChannelSetVolume(sMainMenuChannel, gSoundVolume);

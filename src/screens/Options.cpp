@@ -54,13 +54,6 @@ static const float MUSIC_VOLUME = 0.5f;
 
 void OptionsCreateFonts() { ScreenFontsCreate(&sOptionsFonts, OPTIONS_FONTS, FONT_NUM); }
 
-static GameObjectInstance* Create(int type, float x, float y)
-{
-  const Vec2 pos = {x, y}, vel = {0.0f, 0.0f};
-  return GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, sOptionsPool,
-                                  GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
-}
-
 // The tone of the line being left.
 static void PlayTone()
 {
@@ -92,9 +85,10 @@ void OptionsLoad()
 void OptionsInit()
 {
   sFullScreenAtEntry = gFullScreenOn;
-  sOptionsCursor = Create(TYPE_MENU_HIGHLIGHT_OPTIONS, 0.0f, 4.5f);
+  sOptionsCursor =
+      ScreenInstanceCreate(sOptionsPool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_HIGHLIGHT_OPTIONS, 0.0f, 4.5f);
   sOptionsItem = ITEM_VOLUME;
-  Create(TYPE_MENU_FOOTER_OPTIONS, 11.0f, -60.0f);
+  ScreenInstanceCreate(sOptionsPool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_FOOTER_OPTIONS, 11.0f, -60.0f);
   sOptionsChannel = SoundPlay(sOptionsMusic);
   ChannelSetVolume(sOptionsChannel, MUSIC_VOLUME);
 }

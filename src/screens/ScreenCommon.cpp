@@ -1,5 +1,7 @@
 #include "screens/ScreenCommon.h"
 
+#include <algorithm>
+
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
 #include "engine/VXGfxText.h"
@@ -29,8 +31,9 @@ void ScreenFontsFree(ScreenFonts* fonts)
 
 VXGfxFont* ScreenFontCreate(const ScreenFontSpec& spec)
 {
-  const int height = (int)(VXGfxGetWindowHeight() / gVXWorldMaxY * spec.heightUnits);
-  const unsigned width = (unsigned)(int)(VXGfxGetWindowWidth() / gVXWorldMaxX * spec.widthUnits);
+  // At least a pixel each: a width of 0 would ask for the face's natural width instead.
+  const int height = std::max(1, (int)(VXGfxGetWindowHeight() / gVXWorldMaxY * spec.heightUnits));
+  const unsigned width = (unsigned)std::max(1, (int)(VXGfxGetWindowWidth() / gVXWorldMaxX * spec.widthUnits));
   return VXGfxCreateFont(height, width, spec.weight, spec.italic, spec.face);
 }
 

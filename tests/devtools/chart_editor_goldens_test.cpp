@@ -36,20 +36,12 @@ const char* const SCRIPT =
     "tap SPACE\ntap DOWN\nframes 1\ntap DOWN\ntap RETURN\nframes 5\nshot DIR/shift.png\nframes 1\n"
     "tap ESCAPE\nframes 1\n";
 
-struct Size
-{
-  const char* name;
-  const char* args;
-};
-
-void PrintTo(const Size& size, std::ostream* out) { *out << size.name; }
-
-class ChartEditorGoldens : public ::testing::TestWithParam<Size>
+class ChartEditorGoldens : public ::testing::TestWithParam<GoldenSize>
 {};
 
 TEST_P(ChartEditorGoldens, FramesMatch)
 {
-  const Size& size = GetParam();
+  const GoldenSize& size = GetParam();
   const fs::path game = fs::path(TEMBRAL_SOURCE_DIR) / "game";
   const fs::path committed = game / "assets/beats/formybaby_beats_tutorial.txt";
   const std::string before = ReadText(committed);
@@ -80,8 +72,6 @@ TEST_P(ChartEditorGoldens, FramesMatch)
   fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ChartEditorGoldens,
-                         ::testing::Values(Size{"800x600", ""}, Size{"1920x1080", "--display 1920x1080"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, ChartEditorGoldens, ::testing::ValuesIn(kGoldenSizes), GoldenSizeName);
 
 }  // namespace

@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                         STATE_CREDITS,
                         false,
                         ""},
-        CommandLineCase{"help", {"--help"}, 2, STATE_SPLASH, true, ""},
-        CommandLineCase{"short_help", {"-h"}, 2, STATE_SPLASH, true, ""},
+        CommandLineCase{"help", {"--help"}, 0, STATE_SPLASH, true, ""},
+        CommandLineCase{"short_help", {"-h"}, 0, STATE_SPLASH, true, ""},
         CommandLineCase{
             "unknown_option", {"--fullscreen"}, 2, STATE_SPLASH, false, "unknown option --fullscreen"},
         CommandLineCase{"stray_word", {"STATE_CHART_EDITOR"}, 2, STATE_SPLASH, false, "unknown option"},

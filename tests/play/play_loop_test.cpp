@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -261,6 +262,30 @@ TEST_F(PlayLoopFixture, WinFourSecondsAfterTheLastNoteIsDue)
   EXPECT_NEAR(play->readyClock, 1.25 + 3.0 + 4.0, 2.5 / 60.0);
   EXPECT_GT(play->endTimer, 4.0);
   EXPECT_EQ(gMaxCombo, 0u);
+}
+
+// Records the reader refused are gone; the notes around them fall and the level ends on time
+// after the last good one (a note at nan would never come and the level would never end).
+TEST_F(PlayLoopFixture, SkippedRecordsLeaveTheRestOfTheChartPlaying)
+{
+  ::testing::internal::CaptureStdout();
+  Start("1|0.5\n2|nan\n1000000000|1\n3|1.25\ninf|2");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Beats file " + beatsPath +
+                ", record 2 \"2|nan\": its time is not a finite number; the record is skipped\n" +
+                "Beats file " + beatsPath +
+                ", record 3 \"1000000000|1\": its lane is out of range; the record is skipped\n" +
+                "Beats file " + beatsPath +
+                ", record 5 \"inf|2\": its lane is out of range; the record is skipped\n");
+  int frames = 0, mostOnScreen = 0;
+  while (gGameStateNext == STATE_LEVEL1 && frames < 2000) {
+    Frame(), ++frames;
+    mostOnScreen = std::max(mostOnScreen, PlayNotesOnScreen(play.get()));
+  }
+  EXPECT_EQ(play->nextNote, 2);
+  EXPECT_EQ(mostOnScreen, 2);
+  EXPECT_EQ(gGameStateNext, STATE_WIN);
+  EXPECT_NEAR(play->readyClock, 1.25 + 3.0 + 4.0, 2.5 / 60.0);
 }
 
 TEST_F(PlayLoopFixture, EmptyChartIsWonAfterOpeningAndEndTimer)

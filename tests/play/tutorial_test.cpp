@@ -15,6 +15,7 @@
 #include "audio/AudioFixtures.h"
 #include "engine/VXGraphics.h"
 #include "engine/graphics_fixture.h"
+#include "harness_run.h"
 #include "play/Level1.h"
 #include "play/PauseMenu.h"
 #include "play/PlayHud.h"
@@ -23,7 +24,6 @@
 #include "play/Tutorial.h"
 #include "play/play_test_util.h"
 #include "screens/ScreenCommon.h"
-#include "screens/screen_harness.h"
 
 namespace {
 

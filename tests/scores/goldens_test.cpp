@@ -12,18 +12,10 @@
 
 namespace {
 
-struct Size
-{
-  const char* name;
-  const char* args;
-};
-
-void PrintTo(const Size& size, std::ostream* out) { *out << size.name; }
-
-class ScoresGoldens : public ::testing::TestWithParam<Size>
+class ScoresGoldens : public ::testing::TestWithParam<GoldenSize>
 {};
 
-void ExpectShot(const GameDataDir& dir, const char* golden, const Size& size)
+void ExpectShot(const GameDataDir& dir, const char* golden, const GoldenSize& size)
 {
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
@@ -86,8 +78,6 @@ TEST(NameEntryFonts, FollowTheWindowSizeOnTheNextFrame)
   EXPECT_NEAR(after, before / 2, 8) << before << " then " << after;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScoresGoldens,
-                         ::testing::Values(Size{"800x600", ""}, Size{"1920x1080", "--display 1920x1080"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, ScoresGoldens, ::testing::ValuesIn(kGoldenSizes), GoldenSizeName);
 
 }  // namespace

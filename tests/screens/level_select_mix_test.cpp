@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/AudioFixtures.h"
-#include "screens/screen_harness.h"
+#include "harness_run.h"
 
 namespace {
 

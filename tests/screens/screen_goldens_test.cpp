@@ -1,32 +1,17 @@
-// Golden frames of the level selection, the win and the lose screens through the harness,
-// at 800x600 and stretched to a 1920x1080 full screen: the level selection on each line
-// with its preview's spectrum moving, the win screen with its fountains, the lose screen.
+// Golden frames of the front-end screens through the harness, at 800x600 and stretched to a
+// 1920x1080 full screen: the splash, the main menu on each line and with the quit question,
+// the options, the credits, the level selection on each line with its preview's spectrum
+// moving, the win screen with its fountains, the lose screen.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "golden_compare.h"
-#include "platform/gfx.h"
-#include "screens/screen_harness.h"
 
 namespace {
 
-struct Shot
-{
-  const char* golden;  // without the size
-  const char* file;    // as the script names it
-};
-
-struct GoldenRun
-{
-  const char* name;
-  const char* state;
-  const char* script;  // DIR stands for the folder of the shots
-  std::vector<Shot> shots;
-};
-
-const GoldenRun kRuns[] = {
+const std::vector<GoldenRun> kRuns = {
     // From the start of the game, as a player comes, so that the splash has loaded the
     // previews of lines 1 and 2.
     {"select",
@@ -39,39 +24,32 @@ const GoldenRun kRuns[] = {
       {"select_line1", "line1.png"},
       {"select_line2", "line2.png"},
       {"select_return", "line3.png"}}},
+    {"splash", "STATE_SPLASH", "frames 60\nshot DIR/splash.png\nframes 1\n", {{"splash", "splash.png"}}},
+    // Each line selected in turn, then the quit question once its text has slid in.
+    {"menu",
+     "STATE_MAIN_MENU",
+     "frames 30\nshot DIR/line0.png\nframes 1\ntap DOWN\nframes 30\nshot DIR/line1.png\nframes 1\n"
+     "tap DOWN\nframes 30\nshot DIR/line2.png\nframes 1\ntap DOWN\nframes 30\nshot DIR/line3.png\n"
+     "frames 1\ntap DOWN\nframes 30\nshot DIR/line4.png\nframes 1\ntap DOWN\nframes 30\n"
+     "shot DIR/line5.png\nframes 1\ntap RETURN\nframes 300\nshot DIR/quit.png\nframes 1\n",
+     {{"menu_start", "line0.png"},
+      {"menu_tutorial", "line1.png"},
+      {"menu_options", "line2.png"},
+      {"menu_highscore", "line3.png"},
+      {"menu_credits", "line4.png"},
+      {"menu_exit", "line5.png"},
+      {"menu_quit_question", "quit.png"}}},
+    {"options", "STATE_OPTIONS", "frames 30\nshot DIR/options.png\nframes 1\n", {{"options", "options.png"}}},
+    {"credits", "STATE_CREDITS", "frames 30\nshot DIR/credits.png\nframes 1\n", {{"credits", "credits.png"}}},
     {"win", "STATE_WIN", "frames 75\nshot DIR/win.png\nframes 1\n", {{"win_fountains", "win.png"}}},
     {"lose", "STATE_LOSE", "frames 40\nshot DIR/lose.png\nframes 1\n", {{"lose", "lose.png"}}},
 };
 
-struct Size
-{
-  const char* name;
-  const char* args;
-};
-
-void PrintTo(const Size& size, std::ostream* out) { *out << size.name; }
-
-class ScreenGoldens : public ::testing::TestWithParam<Size>
+class ScreenGoldens : public ::testing::TestWithParam<GoldenSize>
 {};
 
-TEST_P(ScreenGoldens, FramesMatch)
-{
-  const Size& size = GetParam();
-  for (const GoldenRun& run : kRuns) {
-    SCOPED_TRACE(run.name);
-    const HarnessRun harness(std::string("golden-") + run.name + "-" + size.name);
-    ASSERT_EQ(harness.Run(std::string("--start ") + run.state + " " + size.args, run.script), 0) << run.name;
-    for (const Shot& shot : run.shots) {
-      std::vector<uint8_t> rgba;
-      int w = 0, h = 0;
-      ASSERT_TRUE(gfx::ReadPng(harness.File(shot.file).c_str(), &rgba, &w, &h)) << shot.file;
-      EXPECT_TRUE(MatchesGolden((std::string(shot.golden) + "_" + size.name).c_str(), rgba, w, h));
-    }
-  }
-}
+TEST_P(ScreenGoldens, FramesMatch) { ExpectGoldenRuns(kRuns, GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScreenGoldens,
-                         ::testing::Values(Size{"800x600", ""}, Size{"1920x1080", "--display 1920x1080"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenGoldens, ::testing::ValuesIn(kGoldenSizes), GoldenSizeName);
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Runs the game in the harness for the front-end screen tests: a script (text), harness
-// options, and a temporary folder of the test's own for the shots and the mix it writes.
+// Runs the game in the harness for the tests that drive whole screens: a script (text),
+// harness options, and a temporary folder of the test's own for the shots and the mix it writes.
 #pragma once
 
 #include <gtest/gtest.h>
