@@ -300,7 +300,8 @@ void TutorialDraw()
   PlayDrawHud(&sPlay);
   PrintAt(70, 40, COLOUR_WHITE, "Good", sPlay.fonts.hud);
   PrintAt(70, 48, COLOUR_WHITE, "Perfect", sPlay.fonts.hud);
-  PrintPage();
+  // The pause panel stands over the page panel; its text would run through the menu's.
+  if (!PlayPauseOverlayShown(&sPlay)) PrintPage();
 
   if (gPaused) {
     if (sPlay.health > 0)

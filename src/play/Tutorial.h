@@ -28,7 +28,9 @@ void TutorialDraw();
 void TutorialFree();
 void TutorialUnload();
 
-// The pages. They decide in Update what the frame shows and print it in Draw, over the panel.
+// The pages. The first three decide in Update what the frame shows; Draw prints it over
+// the field and the page panel (printed in Update, the field would cover it). The lose
+// page runs in Draw and prints at once.
 void TutorialInstructionsPage();
 void TutorialPrompts();
 void TutorialCompletePage();

@@ -1,7 +1,7 @@
 // Golden frames of the play states through the harness, at 800x600 and stretched to a
 // 1920x1080 full screen: each level in play (notes falling, held lanes with beams and key
 // markers, a hit burst, the HUD), the pause menu, the controls page, the countdown, and
-// every page of the tutorial (a suite of its own, so that it runs beside the levels).
+// every page of the tutorial. Each run at each size is a test of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,11 +38,8 @@ const std::vector<GoldenRun> kRuns = {
      "STATE_LEVEL1",
      "frames 20\ntap ESCAPE\nframes 1\ntap RETURN\nframes 10\nshot DIR/countdown.png\nframes 1\n",
      {{"play_countdown", "countdown.png"}}},
-};
-
-const std::vector<GoldenRun> kTutorialRuns = {
-    // Played through by autoplay: the instructions (with their blinking last line on), the
-    // first "Press" prompt with its note arriving, the announcement, the complete page.
+    // The tutorial played through by autoplay: the instructions (with their blinking last
+    // line on), the first "Press" prompt with its note arriving, the announcement, the end.
     // Blinking texts are shot in the frame after they came on, never at a flip.
     {"tutorial",
      "STATE_TUTORIAL",
@@ -60,13 +57,13 @@ const std::vector<GoldenRun> kTutorialRuns = {
      "STATE_TUTORIAL",
      "until tutorial.page == 1 max 100\ntap RETURN\nuntil tutorial.page == 5 max 6000\n"
      "until sTextBlinkOn == 0 max 30\nuntil sTextBlinkOn == 1 max 30\nshot DIR/lose_y.png\nframes 1\n"
-     "until play.endTimer > 6 max 400\ntap RIGHT\nuntil sTextBlinkOn == 0 max 30\n"
-     "until sTextBlinkOn == 1 max 30\nshot DIR/lose_n.png\nframes 1\n",
+     "until play.endTimer > 6 max 400\ntap RIGHT\nuntil sTextBlinkOn == 0 max 30\nuntil sTextBlinkOn == 1 "
+     "max 30\nshot DIR/lose_n.png\n"
+     "frames 1\n",
      {{"tutorial_lose_y", "lose_y.png"}, {"tutorial_lose_n", "lose_n.png"}}},
 };
 
-// Each run at each size is a test of its own, so CTest runs them side by side (the tutorial's
-// runs are the longest).
+// Each run at each size is a test of its own, so CTest runs them side by side.
 class PlayGoldens : public ::testing::TestWithParam<std::tuple<size_t, GoldenSize>>
 {};
 
@@ -77,22 +74,6 @@ INSTANTIATE_TEST_SUITE_P(Runs, PlayGoldens,
                                             ::testing::ValuesIn(kGoldenSizes)),
                          [](const auto& info) {
                            return std::string(kRuns[std::get<0>(info.param)].name) + "_" +
-                                  std::get<1>(info.param).name;
-                         });
-
-class TutorialGoldens : public ::testing::TestWithParam<std::tuple<size_t, GoldenSize>>
-{};
-
-TEST_P(TutorialGoldens, FramesMatch)
-{
-  ExpectGoldenRun(kTutorialRuns[std::get<0>(GetParam())], std::get<1>(GetParam()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Runs, TutorialGoldens,
-                         ::testing::Combine(::testing::Range<size_t>(0, kTutorialRuns.size()),
-                                            ::testing::ValuesIn(kGoldenSizes)),
-                         [](const auto& info) {
-                           return std::string(kTutorialRuns[std::get<0>(info.param)].name) + "_" +
                                   std::get<1>(info.param).name;
                          });
 
