@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "bench_host.h"
 #include "engine/VXGraphics.h"
@@ -150,4 +152,20 @@ static void BM_ParticleTransformsOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ParticleTransformsOnly)
     ->Name("Particles40kTriangles/TransformsOnly")
+    ->Unit(benchmark::kMillisecond);
+
+// The floor of the particle path: a plain copy of the vertex bytes its batch ends up holding
+// (40,000 triangles of three SDL vertices), with no transform, cull or colour work.
+static void BM_ParticleVertexCopyFloor(benchmark::State& state)
+{
+  constexpr size_t BYTES = (size_t)PARTICLES * 2 * 3 * 20;  // sizeof(SDL_Vertex) is 20
+  std::vector<unsigned char> from(BYTES, 1), to(BYTES);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), BYTES);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ParticleVertexCopyFloor)
+    ->Name("Particles40kTriangles/VertexCopyFloor")
     ->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -147,5 +148,50 @@ BENCHMARK(BM_Spectrum)
     ->Args({64, snd::WINDOW_HAMMING})
     ->Args({1024, snd::WINDOW_RECT})
     ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The floor of the mix: 100 channels of 16-bit stereo added into one 256-frame buffer with a
+// volume each and a clamp, straight from memory (no positions, pauses or handles).
+void BM_Mix100ChannelsFloor(benchmark::State& state)
+{
+  constexpr int CHANNELS = 100, FRAMES = 256;
+  std::vector<int16_t> sources((size_t)CHANNELS * FRAMES * 2);
+  for (size_t i = 0; i < sources.size(); ++i) sources[i] = (int16_t)((i * 2654435761u) >> 20);
+  float volumes[CHANNELS];
+  for (int c = 0; c < CHANNELS; ++c) volumes[c] = 0.01f * (c + 1);
+  float mix[FRAMES * 2];
+  int16_t out[FRAMES * 2];
+  for (auto _ : state) {
+    std::fill(mix, mix + FRAMES * 2, 0.0f);
+    for (int c = 0; c < CHANNELS; ++c) {
+      const int16_t* in = &sources[(size_t)c * FRAMES * 2];
+      for (int i = 0; i < FRAMES * 2; ++i) mix[i] += volumes[c] * (float)in[i];
+    }
+    for (int i = 0; i < FRAMES * 2; ++i) out[i] = (int16_t)std::clamp(mix[i], -32768.0f, 32767.0f);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_Mix100ChannelsFloor)->Unit(benchmark::kMicrosecond);
+
+// The floor of a song's whole decode: libsndfile alone reading the game's song to 16-bit.
+void BM_DecodeSongFloor(benchmark::State& state)
+{
+  std::vector<int16_t> samples;
+  for (auto _ : state) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(GameSongPath().c_str(), SFM_READ, &info);
+    if (!f) {
+      state.SkipWithError("open failed");
+      break;
+    }
+    samples.resize((size_t)info.frames * (size_t)info.channels);
+    benchmark::DoNotOptimize(sf_readf_short(f, samples.data(), info.frames));
+    sf_close(f);
+  }
+}
+BENCHMARK(BM_DecodeSongFloor)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

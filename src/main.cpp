@@ -1,4 +1,6 @@
 // Tembral: a keyboard rhythm game. The entry point of the real game.
+#include <cstdio>
+
 #include "engine/VXDataPath.h"
 #include "game/GameMain.h"
 #include "game/GameStates.h"
@@ -6,6 +8,8 @@
 
 int main(int argc, char** argv)
 {
+  // The game's lines reach a log or a pipe as they are printed, as on a terminal.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   GameMainOptions options;
   const int status = GameParseCommandLine(argc, argv, &options);
   if (status >= 0) return status;

@@ -30,7 +30,9 @@ bool VXDataEnterGameFolder()
   if (IsGameFolder(".")) return true;
   const std::string exe = ExecutableFolder();
   std::vector<std::string> candidates;
-  if (!exe.empty()) candidates.push_back(exe + "/../share/tembral");
+#ifdef TEMBRAL_GAME_DIR_FROM_BIN
+  if (!exe.empty()) candidates.push_back(exe + "/" + TEMBRAL_GAME_DIR_FROM_BIN);
+#endif
 #ifdef TEMBRAL_SOURCE_DIR
   candidates.push_back(std::string(TEMBRAL_SOURCE_DIR) + "/game");
 #endif
