@@ -39,11 +39,29 @@ static bool OnlyWhiteSpaceLeft(std::ifstream& in)
   }
 }
 
-// The record as the file holds it, without the line break left before it or a CR after it.
+// The record as the file holds it, without the line break left before it or a CR after it;
+// a line break inside (a line without a bar runs into the next record) or another control
+// character is written as an escape, so the message stays one line.
 static std::string RecordText(const char* lane, const char* time)
 {
   while (std::isspace((unsigned char)*lane)) ++lane;
-  return std::string(lane) + "|" + time;
+  const std::string raw = std::string(lane) + "|" + time;
+  std::string text;
+  for (const char c : raw) {
+    if (c == '\n')
+      text += "\\n";
+    else if (c == '\r')
+      text += "\\r";
+    else if (c == '\t')
+      text += "\\t";
+    else if ((unsigned char)c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", (unsigned char)c);
+      text += hex;
+    } else
+      text += c;
+  }
+  return text;
 }
 
 // A time must be a number a float holds (atof gives nan, inf or a double beyond the float's

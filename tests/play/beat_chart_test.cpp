@@ -92,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Skipped(3, "nan|3", BAD_LANE) + Skipped(4, "-1000.5|5", BAD_LANE)},
         ChartCase{
             "lanes_in_range", "0|1\n2.5|2\n7|3\n1000|4\n-1000|5", {0, 1, 2.5f, 2, 7, 3, 1000, 4, -1000, 5}},
+        // The text is shown on one line: a line without a bar runs into the next record.
+        ChartCase{
+            "text_on_one_line", "abc\n2|nan\t\x01\n3|4", {3, 4}, Skipped(1, "abc\\n2|nan\\t\\x01", BAD_TIME)},
         ChartCase{"nothing_left",
                   "nan|1\n2|nan",
                   {},
