@@ -89,19 +89,17 @@ void PrintTo(const GoldenSize& size, std::ostream* out) { *out << size.name; }
 
 std::string GoldenSizeName(const ::testing::TestParamInfo<GoldenSize>& info) { return info.param.name; }
 
-void ExpectGoldenRuns(const std::vector<GoldenRun>& runs, const GoldenSize& size)
+void ExpectGoldenRun(const GoldenRun& run, const GoldenSize& size)
 {
-  for (const GoldenRun& run : runs) {
-    SCOPED_TRACE(run.name);
-    const HarnessRun harness(std::string("golden-") + run.name + "-" + size.name);
-    ASSERT_EQ(harness.Run(std::string("--start ") + run.state + " " + size.args, run.script), 0)
-        << run.name << "\n"
-        << std::ifstream(harness.File("script.out")).rdbuf();
-    for (const GoldenShot& shot : run.shots) {
-      std::vector<uint8_t> rgba;
-      int w = 0, h = 0;
-      ASSERT_TRUE(gfx::ReadPng(harness.File(shot.file).c_str(), &rgba, &w, &h)) << shot.file;
-      EXPECT_TRUE(MatchesGolden((std::string(shot.golden) + "_" + size.name).c_str(), rgba, w, h));
-    }
+  SCOPED_TRACE(run.name);
+  const HarnessRun harness(std::string("golden-") + run.name + "-" + size.name);
+  ASSERT_EQ(harness.Run(std::string("--start ") + run.state + " " + size.args, run.script), 0)
+      << run.name << "\n"
+      << std::ifstream(harness.File("script.out")).rdbuf();
+  for (const GoldenShot& shot : run.shots) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(gfx::ReadPng(harness.File(shot.file).c_str(), &rgba, &w, &h)) << shot.file;
+    EXPECT_TRUE(MatchesGolden((std::string(shot.golden) + "_" + size.name).c_str(), rgba, w, h));
   }
 }

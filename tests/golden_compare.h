@@ -54,5 +54,5 @@ struct GoldenRun
   std::vector<GoldenShot> shots;
 };
 
-// Runs each script at the given size and compares every shot with its golden.
-void ExpectGoldenRuns(const std::vector<GoldenRun>& runs, const GoldenSize& size);
+// Runs the script at the given size and compares every shot with its golden.
+void ExpectGoldenRun(const GoldenRun& run, const GoldenSize& size);

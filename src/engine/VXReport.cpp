@@ -4,6 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+void (*gVXReportFatalExit)(int status) = std::exit;
+
+[[noreturn]] static void FatalExit()
+{
+  gVXReportFatalExit(1);
+  std::exit(1);
+}
+
 static void PrintHead(const char* kind, const char* cond, int line, const char* func, const char* file)
 {
   std::printf("%s: %s\nLine: %d\nFunc: %s\nFile: %s\n", kind, cond, line, func, file);
@@ -23,7 +31,7 @@ void VXReportFatal(const char* kind, const char* cond, int line, const char* fun
 {
   PrintHead(kind, cond, line, func, file);
   std::fflush(stdout);
-  std::exit(1);
+  FatalExit();
 }
 
 void VXReportFatalMesg(const char* cond, int line, const char* func, const char* file, const char* fmt, ...)
@@ -32,7 +40,7 @@ void VXReportFatalMesg(const char* cond, int line, const char* func, const char*
   va_start(args, fmt);
   PrintMesg("VX_ASSERT_MESG", cond, line, func, file, fmt, args);
   va_end(args);
-  std::exit(1);
+  FatalExit();
 }
 
 void VXReportWarningMesg(const char* cond, int line, const char* func, const char* file, const char* fmt, ...)
@@ -47,5 +55,5 @@ void VXReportFatalError(const char* text)
 {
   std::printf("VX_FATAL_ERROR: %s", text);
   std::fflush(stdout);
-  std::exit(1);
+  FatalExit();
 }

@@ -7,6 +7,11 @@
 #define VX_REPORT_FILE __FILE__
 #endif
 
+// How a fatal report ends the process: std::exit by default. A tool that runs the readers
+// over many inputs in one process (the fuzzers) puts its own here; if it returns, the
+// process still exits with status 1.
+extern void (*gVXReportFatalExit)(int status);
+
 [[noreturn]] void VXReportFatal(const char* kind, const char* cond, int line, const char* func,
                                 const char* file);
 [[noreturn]] void VXReportFatalMesg(const char* cond, int line, const char* func, const char* file,

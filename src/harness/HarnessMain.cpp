@@ -2,6 +2,7 @@
 // virtual clock, the mixer pumped by that clock) against a script of input and checks.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,10 @@ static const char* const USAGE =
     "  print VAR ...               one \"VAR=value\" line each\n"
     "  shot FILE.png               the frame after the next present, as PNG\n"
     "  resize W H | minimize | maximize | restore | activate | deactivate | close\n"
-    "  lose-device | reset-device  the device reports lost, then ready to be reset\n";
+    "  lose-device | reset-device  the device reports lost, then ready to be reset\n"
+    "  monkey FRAMES SEED [STAY]   FRAMES frames of seeded random play: keys, frame times, resizes,\n"
+    "                              minimise/restore, lost devices, autoplay, R, a new state every\n"
+    "                              STAY frames or so (default 2000), round every state\n";
 
 static void PrintUsage(FILE* out)
 {
@@ -66,6 +70,8 @@ static bool ParseSize(const char* text, int* w, int* h)
 
 int main(int argc, char** argv)
 {
+  // Each line goes out as it is printed, so a run that is stopped or killed keeps its output.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   os::HostConfig config;
   config.headless = true;
   std::string dataDir = TEMBRAL_SOURCE_DIR "/game";
@@ -92,7 +98,7 @@ int main(int argc, char** argv)
         UsageError("--start needs a state name or id 0..14");
     } else if (a == "--dt") {
       config.frameTime = std::atof(next());
-      if (!(config.frameTime >= 0)) UsageError("--dt needs seconds");
+      if (!(config.frameTime >= 0 && std::isfinite(config.frameTime))) UsageError("--dt needs seconds");
     } else if (a == "--size") {
       if (!ParseSize(next(), &config.clientW, &config.clientH)) UsageError("--size needs WxH");
     } else if (a == "--display") {
@@ -134,6 +140,7 @@ int main(int argc, char** argv)
   os::Configure(config);
   snd::ConfigureHost(true, audioOut.empty() ? nullptr : audioOut.c_str());
   os::SetPumpHook(ScriptPump);
+  ScriptInstallStopSignals();
   GameStatesRegisterAll();
   GameMainOptions options;
   options.firstState = firstState;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
+#include "harness/Monkey.h"
 #include "platform/gfx.h"
 #include "platform/os.h"
 
@@ -19,9 +21,12 @@ namespace {
 
 std::deque<ScriptLine> sLines;
 bool sClosed = false;
-long sFramesLeft = 0;   // frames still to run for the current "frames" command
-long sUntilCount = 0;   // frames waited by the current "until"
-bool sWaiting = false;  // the front line is a frames/until still in progress
+long sFramesLeft = 0;                        // frames still to run for the current "frames" command
+long sUntilCount = 0;                        // frames waited by the current "until"
+bool sWaiting = false;                       // the front line is a frames/until still in progress
+volatile std::sig_atomic_t sStopSignal = 0;  // SIGTERM or SIGINT received
+
+void OnStopSignal(int signal) { sStopSignal = signal; }
 
 [[noreturn]] void Fail(const ScriptLine& line, const char* fmt, const std::string& a = "",
                        const std::string& b = "")
@@ -143,9 +148,22 @@ bool Run(ScriptLine& line)
     VXDebugPostKey((uint8_t)vk, cmd == "down");
     return true;
   }
+  if (cmd == "monkey") {
+    if (!sWaiting) {
+      if (n < 3 || n > 4) Fail(line, "monkey needs FRAMES SEED [STAY]");
+      MonkeyStart(std::atol(line.words[1].c_str()),
+                  (uint32_t)std::strtoul(line.words[2].c_str(), nullptr, 10),
+                  n > 3 ? std::atol(line.words[3].c_str()) : 0);
+      sWaiting = true;
+    }
+    if (!MonkeyPump()) return false;
+    sWaiting = false;
+    return true;
+  }
   if (cmd == "dt") {
     double dt = 0;
-    if (n < 2 || !ParseNumber(line.words[1], &dt) || dt < 0) Fail(line, "bad frame time");
+    if (n < 2 || !ParseNumber(line.words[1], &dt) || !(dt >= 0 && std::isfinite(dt)))
+      Fail(line, "bad frame time");
     os::SetFrameTime(dt);
     return true;
   }
@@ -261,8 +279,26 @@ bool ScriptLoad(const std::string& text)
   return true;
 }
 
+void ScriptInstallStopSignals()
+{
+  struct sigaction action = {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;  // a second signal ends the process at once
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
 void ScriptPump()
 {
+  if (sStopSignal && !sClosed) {
+    // Stopped from outside: the rest of the script is dropped and the window closed, so the
+    // game shuts down as it does at the script's end.
+    std::printf("harness: signal %d, closing the window\n", (int)sStopSignal);
+    std::fflush(stdout);
+    sLines.clear();
+    sWaiting = false;
+  }
   while (!sLines.empty()) {
     if (!Run(sLines.front())) break;
     sLines.pop_front();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -23,7 +24,11 @@ static const char* const MESH_INDEX_PATH = "./meshes/ostrel_main.txt";
 std::vector<std::string> ReadFileLines(const char* path)
 {
   std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  // A directory opens as a stream but reads nothing: it is a file that cannot be opened.
+  const bool isDirectory = std::filesystem::is_directory(path, ec);
+  std::ifstream in;
+  if (!isDirectory) in.open(path, std::ios::binary);
   if (!in.is_open()) {
     std::printf("Unable to open file");
     std::fflush(stdout);

@@ -4,9 +4,9 @@
 
 enum ObjectType
 {
-  TYPE_BACKGROUND_LEVEL2 = 2,  // also the tutorial's
-  TYPE_BACKGROUND_LEVEL3 = 3,
-  TYPE_NOTE = 4,  // also the chart editor's marker
+  TYPE_BACKGROUND_LEVEL2 = 2,
+  TYPE_BACKGROUND_LEVEL3 = 3,  // also the tutorial's
+  TYPE_NOTE = 4,               // also the chart editor's marker
   TYPE_HEALTH_BAR = 5,
   TYPE_HEALTH_COVER = 6,
   TYPE_PAUSE_PANEL = 12,
@@ -24,7 +24,7 @@ enum ObjectType
   TYPE_KEY_MARKER_LEVEL2 = 52,  // also the tutorial's
   TYPE_PAGE_PANEL = 53,         // the tutorial's page panel
   TYPE_LANE_MARKER = 54,
-  TYPE_PERFECT_LINE_4 = 57,
+  TYPE_PERFECT_LINE_4 = 57,  // also the tutorial's
   TYPE_PERFECT_LINE_3 = 58,
   TYPE_PERFECT_LINE_6 = 59,
   TYPE_LANE_BEAM = 60,

@@ -36,7 +36,7 @@ struct Device
   int bbW = 0, bbH = 0;
   bool windowed = true;
   bool toWindow = true;  // false for an offscreen window nobody can see
-  void (*glFlush)() = nullptr;
+  void (*glFinish)() = nullptr;
   State state = State::Ok;
   bool inScene = false;
 
@@ -282,7 +282,7 @@ bool CreateDevice(SDL_Window* window, PresentParams* params)
   sDev.renderer = renderer;
   const char* video = SDL_GetCurrentVideoDriver();
   sDev.toWindow = !(video && std::strcmp(video, "offscreen") == 0);
-  sDev.glFlush = (void (*)())SDL_GL_GetProcAddress("glFlush");
+  sDev.glFinish = (void (*)())SDL_GL_GetProcAddress("glFinish");
   ResolveSize(params);
   sDev.windowed = params->windowed;
   if (!MakeBackBuffer((int)params->backBufferWidth, (int)params->backBufferHeight)) {
@@ -391,9 +391,10 @@ bool Present()
     SDL_RenderPresent(sDev.renderer);
     SDL_SetRenderTarget(sDev.renderer, sDev.backBuffer);
   } else {
-    // Nobody sees an offscreen window: hand the frame to GL without the copy and swap.
+    // Nobody sees an offscreen window: hand the frame to GL without the copy and swap, and
+    // wait for it as a swap would, or frames not yet drawn pile up in the rasteriser's queue.
     SDL_RenderFlush(sDev.renderer);
-    if (sDev.glFlush) sDev.glFlush();
+    if (sDev.glFinish) sDev.glFinish();
   }
   sDev.frame++;
   FontsEndFrame(sDev.frame);

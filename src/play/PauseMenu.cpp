@@ -6,6 +6,7 @@
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
 #include "engine/VXGfxText.h"
+#include "engine/VXGraphics.h"
 #include "engine/VXInput.h"
 #include "objects/Palette.h"
 #include "play/Scoring.h"
@@ -97,6 +98,10 @@ int UpdateResumeCountdown()
   return 0;  // also at exactly 1, 2 and 3 s
 }
 
+// The digits were placed for an 800x600 window: the same point of the screen at every size.
+int ResumeDigitX() { return (int)(360.0 * VXGfxGetWindowWidth() / 800.0); }
+int ResumeDigitY() { return (int)(270.0 * VXGfxGetWindowHeight() / 600.0); }
+
 void UpdateResume(const PlayFonts* fonts)
 {
   if (!gResuming) {
@@ -108,10 +113,9 @@ void UpdateResume(const PlayFonts* fonts)
     return;
   }
   const int digit = UpdateResumeCountdown();
-  // The digits stand at one pixel position whatever the window size.
   if (digit > 0) {
     const char text[2] = {(char)('0' + digit), '\0'};
-    VXGfxPrint(360, 270, COLOUR_LIME, text, fonts->hud);
+    VXGfxPrint(ResumeDigitX(), ResumeDigitY(), COLOUR_LIME, text, fonts->hud);
   }
 }
 

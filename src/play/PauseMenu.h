@@ -21,5 +21,8 @@ void UpdatePauseMenu(GameObjectInstance* cursor, GameObjectInstance* panel);
 void UpdateResume(const PlayFonts* fonts);
 // One frame of the 3-2-1 countdown: the digit to show (0: none); resumes after 3 s.
 int UpdateResumeCountdown();
+// Top-left pixel of the countdown digit for the current client size.
+int ResumeDigitX();
+int ResumeDigitY();
 void DrawPauseMenu(const PlayFonts* fonts);
 void DrawControlsScreen(const PlayFonts* fonts);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/GameStateManager.h"
+#include "engine/VXDebug.h"
 #include "engine/VXGfxText.h"
 #include "engine/VXGraphics.h"
 #include "objects/Palette.h"
@@ -43,18 +44,22 @@ void PlayRollScore()
   if ((float)gScore > gScoreShown) gScoreShown += gFrameTime * 60.0f;
 }
 
-void DrawPlayHud(const PlayFonts* fonts)
+int PlayHudLevelNumber() { return gLevel1Played ? 1 : gLevel2Played ? 2 : gLevel3Played ? 3 : 0; }
+
+void DrawPlayHud(const PlayFonts* fonts, bool comboShown)
 {
   char text[256];
-  const int level = gLevel1Played ? 1 : gLevel2Played ? 2 : gLevel3Played ? 3 : 0;
+  const int level = PlayHudLevelNumber();
 
   PlayRollScore();
   std::snprintf(text, sizeof text, "Score: %d", (int)gScoreShown);
-  VXGfxPrint(TextUnitX(70), TextUnitY(53.5), COLOUR_WHITE, text, fonts->hud);
+  // Far enough from the right edge for a four-digit score at every size (at 70 a
+  // three-digit one was cut off), and clear of the rightmost lane letter at 61.
+  VXGfxPrint(TextUnitX(66), TextUnitY(53.5), COLOUR_WHITE, text, fonts->hud);
 
   // Half a second after each hit, rising by five pixels meanwhile.
   gComboTextTimer -= gFrameTime;
-  if (gComboTextTimer > 0.0f && gCombo != 0) {
+  if (comboShown && gComboTextTimer > 0.0f && gCombo != 0) {
     std::snprintf(text, sizeof text, "Combo %d", (int)gCombo);
     const int y = (int)((double)(VXGfxGetWindowHeight() / gVXWorldMaxY) * 20.5 + gComboTextTimer * 10.0);
     VXGfxPrint(TextUnitX(38), y, COLOUR_WHITE, text, fonts->hud);
@@ -102,4 +107,9 @@ void DrawLaneLetters(const PlayFonts* fonts, int laneCount, const int* keys, con
 {
   for (int i = 0; i < laneCount; ++i)
     VXGfxPrint(TextUnitX(letterX[i]), TextUnitY(53.5), COLOUR_WHITE, kKeyLetters[keys[i]], fonts->hud);
+}
+
+VX_DEBUG_REGISTER
+{
+  VXDebugRegisterGetter("hud.level", [](double* out) { return *out = PlayHudLevelNumber(), true; });
 }

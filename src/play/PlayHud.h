@@ -17,8 +17,11 @@ void LevelCreateFonts(PlayFonts* fonts);  // frees, remakes for the client size,
 void LevelFreeFonts(PlayFonts* fonts);
 bool PlayFontsStale(const PlayFonts* fonts);  // the client size changed since they were made
 
+// The level the HUD names: 1 to 3 by the first level flag set, 0 for "Tutorial".
+int PlayHudLevelNumber();
 void PlayRollScore();  // one frame of the rolling score figure (part of DrawPlayHud)
-void DrawPlayHud(const PlayFonts* fonts);
+// comboShown false leaves the combo line out (the pause panel is up); its timer still runs.
+void DrawPlayHud(const PlayFonts* fonts, bool comboShown);
 void DrawJudgementText(const PlayFonts* fonts);
 void DrawReadyPrompt(VXGfxFont* font, double clock);
 // Letters of the lanes left to right: key index (0 = A ... 5 = L) and text-unit x of each.

@@ -22,8 +22,8 @@ PlayState* gPlayCurrent = nullptr;
 static const float NOTE_START_Y = 70.0f;
 static const float NOTE_DIRECTION = 1.5707964f;  // a quarter turn: the note mesh lies wide
 static const float PARKED_Y = 200.0f;            // beams and key markers while their key is up
-static const float PAUSE_PARKED_X = -300.0f;
-static const int PAUSE_RECORD_FIRST = 1000;  // the pause objects are drawn after everything else
+static const float PANEL_PARKED_X = -300.0f;     // the pause objects and the page panel while not needed
+static const int TOP_RECORD_FIRST = 1000;        // records drawn after everything else (notes too)
 
 void UpdateLaneKeys()
 {
@@ -76,11 +76,12 @@ GameObjectInstance* PlayCreate(PlayState* play, int type, float x, float y)
                                   GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
 }
 
-static GameObjectInstance* CreatePauseObject(PlayState* play, int type, float y)
+// In the pool's last records, so that it is drawn after everything else.
+static GameObjectInstance* CreateOnTop(PlayState* play, int type, float y)
 {
-  const Vec2 pos = {PAUSE_PARKED_X, y}, vel = {0.0f, 0.0f};
-  return GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, play->pool + PAUSE_RECORD_FIRST,
-                                  GAME_OBJ_INST_NUM_MAX - PAUSE_RECORD_FIRST, sizeof(GameObjectInstance));
+  const Vec2 pos = {PANEL_PARKED_X, y}, vel = {0.0f, 0.0f};
+  return GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, play->pool + TOP_RECORD_FIRST,
+                                  GAME_OBJ_INST_NUM_MAX - TOP_RECORD_FIRST, sizeof(GameObjectInstance));
 }
 
 void CreateLaneMarkers(PlayState* play)
@@ -124,9 +125,22 @@ static void CreateField(PlayState* play)
   PlayCreate(play, level->backgroundType, level->backgroundX, 9.0f);
   PlayCreate(play, TYPE_HEALTH_BAR, 0.0f, -55.0f);
   play->cover = PlayCreate(play, TYPE_HEALTH_COVER, level->coverStartX, -55.0f);
+  play->pagePanel = nullptr;
+  if (level->order == PLAY_ORDER_TUTORIAL) {
+    CreateGuidelines(play);
+    PlayCreate(play, TYPE_ZONE_MARKER, 0.0f, -29.0f);
+    CreateLanes(play);
+    CreateDecorations(play);
+    CreateKeyMarkers(play);
+    // The pause menu may open over a page: the page panel goes under the pause objects.
+    play->pagePanel = CreateOnTop(play, TYPE_PAGE_PANEL, 0.0f);
+    play->pausePanel = CreateOnTop(play, TYPE_PAUSE_PANEL, 0.0f);
+    play->pauseCursor = CreateOnTop(play, TYPE_PAUSE_CURSOR, 0.0f);
+    return;
+  }
   if (level->order == PLAY_ORDER_GUIDELINES_FIRST) CreateGuidelines(play);
-  play->pausePanel = CreatePauseObject(play, TYPE_PAUSE_PANEL, 0.0f);
-  play->pauseCursor = CreatePauseObject(play, TYPE_PAUSE_CURSOR, 13.0f);
+  play->pausePanel = CreateOnTop(play, TYPE_PAUSE_PANEL, 0.0f);
+  play->pauseCursor = CreateOnTop(play, TYPE_PAUSE_CURSOR, 13.0f);
   if (level->order == PLAY_ORDER_GUIDELINES_FIRST) {
     CreateDecorations(play);
     CreateLanes(play);
@@ -222,31 +236,51 @@ void PlayMoveField(PlayState* play, float speed)
       PlayHealthStep(&play->health, play->cover);
     }
   }
+}
+
+void PlayUpdateEffects(PlayState* play)
+{
   EmitterUpdateAll(play->sparks);
   EmitterUpdateAll(play->bursts);
 }
 
-void PlayUpdate(PlayState* play)
+void PlayFrameStart(PlayState* play)
 {
   if (PlayFontsStale(&play->fonts)) LevelCreateFonts(&play->fonts);
   gControlsBlinkTimer += gFrameTime;
+}
+
+void PlayReadKeys(PlayState* play)
+{
   UpdateLaneKeys();
   UpdatePauseMenu(play->pauseCursor, play->pausePanel);
-  // The instructions promise "R: Restart": the same restart as the pause menu's.
+  // The tutorial's instructions promise "R: Restart": the same restart as the pause menu's.
   if (!gPaused && play->health > 0 && VXInputCheckTriggered('R')) gGameStateNext = STATE_RESTART;
+}
 
-  if (!gPaused) {
-    play->readyClock += gFrameTime;
-    play->songClock += gFrameTime;
+void PlayAdvanceClocks(PlayState* play)
+{
+  if (gPaused) return;
+  play->readyClock += gFrameTime;
+  play->songClock += gFrameTime;
+}
+
+void PlayStartSong(PlayState* play)
+{
+  if (gSoundOn) {
+    play->channel = SoundPlay(play->song);
+    gSoundVolume = (float)gVolumeLevel * 0.1f;
+    ChannelSetVolume(play->channel, gSoundVolume);
   }
-  if (play->started && play->musicPending) {
-    if (gSoundOn) {
-      play->channel = SoundPlay(play->song);
-      gSoundVolume = (float)gVolumeLevel * 0.1f;
-      ChannelSetVolume(play->channel, gSoundVolume);
-    }
-    play->musicPending = false;
-  }
+  play->musicPending = false;
+}
+
+void PlayUpdate(PlayState* play)
+{
+  PlayFrameStart(play);
+  PlayReadKeys(play);
+  PlayAdvanceClocks(play);
+  if (play->started && play->musicPending) PlayStartSong(play);
   if (play->readyClock > 3.0 && !play->started) play->started = true;
 
   // The end timer runs while paused too, so a pause in the last seconds does not delay the win.
@@ -255,6 +289,7 @@ void PlayUpdate(PlayState* play)
     if (play->endTimer > 4.0) gGameStateNext = STATE_WIN;
   }
   PlayMoveField(play, 14.0f);
+  if (!gPaused) PlayUpdateEffects(play);
   GameObjectInstanceUpdateTransforms(play->pool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
 }
 
@@ -280,14 +315,33 @@ void PlayDrawField(PlayState* play, bool guidelinesAlways)
   EmitterDrawAll(play->bursts);
 }
 
-void PlayDraw(PlayState* play)
+bool PlayPauseOverlayShown(const PlayState* play) { return gPaused && !gResuming && play->health > 0; }
+
+void PlayDrawHud(PlayState* play)
 {
   const PlayLevel* level = play->level;
-  PlayDrawField(play, false);
-  DrawReadyPrompt(play->fonts.hud, play->readyClock);
-  DrawPlayHud(&play->fonts);
+  // The combo line would stand over the pause panel, which the HUD is drawn before.
+  DrawPlayHud(&play->fonts, !PlayPauseOverlayShown(play));
   DrawJudgementText(&play->fonts);
   DrawLaneLetters(&play->fonts, level->laneCount, level->keys, level->letterX);
+}
+
+void PlayDrawPauseOverlay(PlayState* play)
+{
+  if (!PlayPauseOverlayShown(play)) return;
+  if (gControlsShown) {
+    DrawControlsScreen(&play->fonts);
+    if (VXInputCheckTriggered(VK_ESCAPE)) gControlsShown = false;
+  } else {
+    DrawPauseMenu(&play->fonts);
+  }
+}
+
+void PlayDraw(PlayState* play)
+{
+  PlayDrawField(play, false);
+  DrawReadyPrompt(play->fonts.hud, play->readyClock);
+  PlayDrawHud(play);
 
   if (gPaused) {
     if (play->health > 0) {
@@ -300,14 +354,7 @@ void PlayDraw(PlayState* play)
   } else if (play->health <= 0) {
     gPaused = true;
   }
-  if (gPaused && !gResuming && play->health > 0) {
-    if (gControlsShown) {
-      DrawControlsScreen(&play->fonts);
-      if (VXInputCheckTriggered(VK_ESCAPE)) gControlsShown = false;
-    } else {
-      DrawPauseMenu(&play->fonts);
-    }
-  }
+  PlayDrawPauseOverlay(play);
 }
 
 void PlayFree(PlayState* play)

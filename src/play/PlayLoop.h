@@ -25,6 +25,7 @@ enum PlayFieldOrder
 {
   PLAY_ORDER_GUIDELINES_FIRST,  // guidelines and decorations before the lanes (level 1)
   PLAY_ORDER_LANES_FIRST,       // lanes, then guidelines and decorations (levels 2 and 3)
+  PLAY_ORDER_TUTORIAL,          // guidelines, zone marker, lanes, decorations; a page panel
 };
 
 // One row of the level table: everything that differs between the levels.
@@ -74,6 +75,7 @@ struct PlayState
   GameObjectInstance* cover = nullptr;
   GameObjectInstance* pausePanel = nullptr;
   GameObjectInstance* pauseCursor = nullptr;
+  GameObjectInstance* pagePanel = nullptr;  // the tutorial's, under the pause objects
   PlayFonts fonts = {};
 };
 
@@ -91,9 +93,17 @@ void CreateLaneMarkers(PlayState* play);
 void CreateGuidelines(PlayState* play);
 
 // The parts of a frame, for the tutorial's own flow.
-bool PlaySpawnNotes(PlayState* play);  // true once the song is over (every note is out)
-void PlayMoveField(PlayState* play, float speed);
+void PlayFrameStart(PlayState* play);  // fonts for a new client size, the controls blink
+void PlayReadKeys(PlayState* play);    // lane keys, the pause menu and R to restart
+void PlayAdvanceClocks(PlayState* play);
+void PlayStartSong(PlayState* play);
+bool PlaySpawnNotes(PlayState* play);              // true once the song is over (every note is out)
+void PlayMoveField(PlayState* play, float speed);  // beams, notes, judgements, health
+void PlayUpdateEffects(PlayState* play);           // one step of both particle pools
 void PlayDrawField(PlayState* play, bool guidelinesAlways);
+bool PlayPauseOverlayShown(const PlayState* play);  // the pause menu or the controls page
+void PlayDrawHud(PlayState* play);                  // score, combo, level, judgement, letters
+void PlayDrawPauseOverlay(PlayState* play);
 
 // The six callbacks of a level, run on its state.
 void PlayLoad(PlayState* play);

@@ -1,6 +1,8 @@
 // The wrapper: its diagnostic lines, exactly, and the channel operations over the layer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "audio/AudioFixtures.h"
@@ -121,7 +123,9 @@ struct BadSoundCase
   uint16_t channels;
   uint16_t bits;
   uint32_t dataBytes;
-  int code;  // 0: it loads
+  int code;                    // 0: it loads
+  const char* text = nullptr;  // the file holds this text instead of a WAV
+  bool directory = false;      // the song's name is a directory's
 };
 
 void PrintTo(const BadSoundCase& c, std::ostream* out) { *out << c.what; }
@@ -133,7 +137,12 @@ TEST_P(SoundFiles, AreCheckedAtLoad)
 {
   const BadSoundCase& p = GetParam();
   std::string path = dir.File("song.wav");
-  ASSERT_TRUE(audiotest::WriteWavHeader(path, p.rate, p.channels, p.bits, p.dataBytes));
+  if (p.directory)
+    ASSERT_TRUE(std::filesystem::create_directory(path));
+  else if (p.text)
+    std::ofstream(path, std::ios::binary) << p.text;
+  else
+    ASSERT_TRUE(audiotest::WriteWavHeader(path, p.rate, p.channels, p.bits, p.dataBytes));
   testing::internal::CaptureStdout();
   Sound s = SoundLoad(path.c_str());
   Channel c = SoundPlay(s);
@@ -173,7 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSoundCase{"nine channels", 48000, 9, 16, 9216, snd::ERR_FORMAT},
                       // 14.5 million frames at 8 kHz are 87 million at the mixer's 48 kHz.
                       BadSoundCase{"over half an hour", 8000, 1, 8, 14500000, snd::ERR_TOO_LONG},
-                      BadSoundCase{"no samples", 48000, 2, 16, 0, snd::ERR_FILE_EMPTY}));
+                      BadSoundCase{"no samples", 48000, 2, 16, 0, snd::ERR_FILE_EMPTY},
+                      BadSoundCase{"a text file", 0, 0, 0, 0, snd::ERR_FORMAT, "1|4.5\n3|5.25\n"},
+                      BadSoundCase{"a directory", 0, 0, 0, 0, snd::ERR_FILE_NOT_FOUND, nullptr, true}));
 
 TEST(SoundErrorTexts, OurOwnTextsForZeroToNinetyFiveAndUnknownOutside)
 {

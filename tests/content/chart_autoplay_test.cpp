@@ -1,8 +1,9 @@
-// Every level chart played through the headless game by the harness's perfect player:
-// each note must be hit, and hit deep (3 points), or the chart has notes a player cannot
-// make (a lane too busy, a note hidden behind another).
+// Every chart played through the headless game by the harness's perfect player: each note
+// must be hit, and hit deep (3 points), or the chart has notes a player cannot make (a lane
+// too busy, a note hidden behind another). The tutorial's too, guided part and practice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -37,10 +38,11 @@ std::string RunHarness(const std::string& state, const std::string& script)
   return out;
 }
 
-long Printed(const std::string& out, const std::string& var)
+// The last value printed for var (the first with first set).
+long Printed(const std::string& out, const std::string& var, bool first = false)
 {
   const std::string key = "harness: " + var + "=";
-  const size_t at = out.rfind(key);
+  const size_t at = first ? out.find(key) : out.rfind(key);
   return at == std::string::npos ? -1 : std::atol(out.c_str() + at + key.size());
 }
 
@@ -67,5 +69,32 @@ INSTANTIATE_TEST_SUITE_P(
                     LevelRun{"STATE_LEVEL2", "aprilsdance_beats.txt"},
                     LevelRun{"STATE_LEVEL3", "05 - Sonata for Strings in G Major_beats.txt"}),
     [](const testing::TestParamInfo<LevelRun>& info) { return std::string(info.param.state).substr(6); });
+
+// The tutorial clears score and combo between its guided part (notes created before
+// T = 16, at half speed) and its practice, and ends in level 1 instead of the win screen.
+TEST(ChartAutoplayTutorial, EveryGuidedAndPracticeNoteIsHitInThePerfectZone)
+{
+  const BeatChart chart = ReadBeatChart(
+      (std::string(TEMBRAL_SOURCE_DIR) + "/game/assets/beats/formybaby_beats_tutorial.txt").c_str());
+  long guided = 0, practice = 0;
+  for (size_t i = 1; i < chart.size(); i += 2) (chart[i] + 2.0 < 16.0 ? guided : practice) += 1;
+  ASSERT_GT(guided, 0);
+  ASSERT_GT(practice, 0);
+  const std::string out = RunHarness("STATE_TUTORIAL",
+                                     "until tutorial.page == 1 max 100\n"
+                                     "tap RETURN\n"
+                                     "autoplay on\n"
+                                     "until sTutorialTime > 15.9 max 2000\n"
+                                     "print gCombo gScore\n"
+                                     "until play.endTimer > 4.9 max 6000\n"
+                                     "print gMaxCombo gScore gCombo\n"
+                                     "until STATE_LEVEL1 max 100\n");
+  EXPECT_EQ(Printed(out, "gCombo", true), guided) << out;
+  EXPECT_EQ(Printed(out, "gScore", true), 3 * guided) << out;
+  EXPECT_EQ(Printed(out, "gCombo"), practice) << out;
+  EXPECT_EQ(Printed(out, "gScore"), 3 * practice) << out;
+  EXPECT_EQ(Printed(out, "gMaxCombo"), std::max(guided, practice)) << out;
+  EXPECT_EQ(out.find("until STATE_LEVEL1"), std::string::npos) << out;  // and level 1 came
+}
 
 }  // namespace

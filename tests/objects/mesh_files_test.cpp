@@ -111,9 +111,11 @@ TEST(ReadFileLines, LinesAsTheGameReadsThem)
     MeshDir::Write("f.txt", c.text);
     EXPECT_EQ(ReadFileLines("f.txt"), c.lines);
   }
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(ReadFileLines("missing.txt").empty());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to open file");
+  for (const char* path : {"missing.txt", "meshes"}) {  // a directory cannot be opened as a file either
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ReadFileLines(path).empty()) << path;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to open file") << path;
+  }
 }
 
 struct MeshFiles : GraphicsDevice
@@ -229,6 +231,44 @@ TEST_F(MeshFilesDeathTest, ABlockWithoutTrianglesIsFatal)
       testing::ExitedWithCode(1),
       "VX_ASSERT_MESG: qObj->pMesh\nLine: [0-9]+\nFunc: ReadCreateObjectMeshes\nFile: src\\\\CreateObjects\n"
       "Mesg: fail to create object!!\n");
+}
+
+// Broken mesh data the game cannot run without: each case keeps its report, and the game
+// ends with status 1.
+TEST_F(MeshFilesDeathTest, BrokenMeshDataEndsTheGameWithItsReport)
+{
+  std::string tooMany = "3\n8193\n";
+  for (int t = 0; t < 8193; ++t) tooMany += "0\n0\n7F112233\n1\n0\n7F112233\n0\n1\n7F112233\n";
+  const struct
+  {
+    const char* name;
+    std::string index;     // the mesh index's text
+    std::string meshFile;  // ./meshes/a.txt
+    std::string report;    // what the game prints before it ends (a regular expression)
+  } cases[] = {
+      {"negative triangle count", "./meshes/a.txt", Blocks(0, 1) + "\n5\n-1\n\n",
+       "VX_ASSERT_MESG: qObj->pMesh\nLine: [0-9]+\nFunc: ReadCreateObjectMeshes\nFile: src\\\\CreateObjects\n"
+       "Mesg: fail to create object!!\n"},
+      {"more triangles than a list holds", "./meshes/a.txt", tooMany,
+       "VX_ASSERT_MESG: sTriNum < VX_GFX_TRI_NUM_MAX\nLine: [0-9]+\nFunc: VXGfxTriAdd\n.*"
+       "Mesg: triangle list overflow!!\n"},
+      {"index names a directory", "./meshes", Blocks(0, 88),
+       "Unable to open fileOnly 0 of 89 object types were read from \\./meshes/ostrel_main\\.txt\n"
+       "VX_ASSERT_PARM: pVtxList\n"},
+      {"mesh file is text of another kind", "./meshes/a.txt", "hello\nworld\n",
+       "VX_ASSERT_MESG: qObj->pMesh\nLine: [0-9]+\nFunc: ReadCreateObjectMeshes\n"},
+  };
+  for (const auto& c : cases) {
+    MeshDir::Write("meshes/a.txt", c.meshFile);
+    MeshDir::Write("meshes/ostrel_main.txt", c.index);
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          LoadObjectMeshes();
+        },
+        testing::ExitedWithCode(1), c.report)
+        << c.name;
+  }
 }
 
 // The game's own art: 89 types numbered by position, every colour readable as written, every

@@ -1,9 +1,11 @@
 // Golden frames of the play states through the harness, at 800x600 and stretched to a
 // 1920x1080 full screen: each level in play (notes falling, held lanes with beams and key
-// markers, a hit burst, the HUD), the pause menu, the controls page and the countdown.
+// markers, a hit burst, the HUD), the pause menu, the controls page, the countdown, and
+// every page of the tutorial. Each run at each size is a test of its own.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "golden_compare.h"
@@ -36,13 +38,43 @@ const std::vector<GoldenRun> kRuns = {
      "STATE_LEVEL1",
      "frames 20\ntap ESCAPE\nframes 1\ntap RETURN\nframes 10\nshot DIR/countdown.png\nframes 1\n",
      {{"play_countdown", "countdown.png"}}},
+    // The tutorial played through by autoplay: the instructions (with their blinking last
+    // line on), the first "Press" prompt with its note arriving, the announcement, the end.
+    // Blinking texts are shot in the frame after they came on, never at a flip.
+    {"tutorial",
+     "STATE_TUTORIAL",
+     "until tutorial.page == 1 max 100\nframes 1\nshot DIR/instructions.png\nframes 1\ntap RETURN\n"
+     "autoplay on\nuntil sTutorialTime > 3.6 max 400\nuntil tutorial.prompt == -1 max 30\n"
+     "until tutorial.prompt == 0 max 30\nshot DIR/prompt.png\nframes 1\n"
+     "until tutorial.page == 3 max 2000\nframes 30\nshot DIR/announcement.png\nframes 1\n"
+     "until tutorial.page == 4 max 6000\nframes 30\nshot DIR/complete.png\nframes 1\n",
+     {{"tutorial_instructions", "instructions.png"},
+      {"tutorial_prompt", "prompt.png"},
+      {"tutorial_announcement", "announcement.png"},
+      {"tutorial_complete", "complete.png"}}},
+    // Lost without a key: the lose page with "Y", then "N" once the choice works.
+    {"tutorial_lost",
+     "STATE_TUTORIAL",
+     "until tutorial.page == 1 max 100\ntap RETURN\nuntil tutorial.page == 5 max 6000\n"
+     "until sTextBlinkOn == 0 max 30\nuntil sTextBlinkOn == 1 max 30\nshot DIR/lose_y.png\nframes 1\n"
+     "until play.endTimer > 6 max 400\ntap RIGHT\nuntil sTextBlinkOn == 0 max 30\nuntil sTextBlinkOn == 1 "
+     "max 30\nshot DIR/lose_n.png\n"
+     "frames 1\n",
+     {{"tutorial_lose_y", "lose_y.png"}, {"tutorial_lose_n", "lose_n.png"}}},
 };
 
-class PlayGoldens : public ::testing::TestWithParam<GoldenSize>
+// Each run at each size is a test of its own, so CTest runs them side by side.
+class PlayGoldens : public ::testing::TestWithParam<std::tuple<size_t, GoldenSize>>
 {};
 
-TEST_P(PlayGoldens, FramesMatch) { ExpectGoldenRuns(kRuns, GetParam()); }
+TEST_P(PlayGoldens, FramesMatch) { ExpectGoldenRun(kRuns[std::get<0>(GetParam())], std::get<1>(GetParam())); }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PlayGoldens, ::testing::ValuesIn(kGoldenSizes), GoldenSizeName);
+INSTANTIATE_TEST_SUITE_P(Runs, PlayGoldens,
+                         ::testing::Combine(::testing::Range<size_t>(0, kRuns.size()),
+                                            ::testing::ValuesIn(kGoldenSizes)),
+                         [](const auto& info) {
+                           return std::string(kRuns[std::get<0>(info.param)].name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 }  // namespace

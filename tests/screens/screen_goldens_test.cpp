@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "golden_compare.h"
@@ -45,11 +46,21 @@ const std::vector<GoldenRun> kRuns = {
     {"lose", "STATE_LOSE", "frames 40\nshot DIR/lose.png\nframes 1\n", {{"lose", "lose.png"}}},
 };
 
-class ScreenGoldens : public ::testing::TestWithParam<GoldenSize>
+// Each run at each size is a test of its own, so CTest runs them side by side.
+class ScreenGoldens : public ::testing::TestWithParam<std::tuple<size_t, GoldenSize>>
 {};
 
-TEST_P(ScreenGoldens, FramesMatch) { ExpectGoldenRuns(kRuns, GetParam()); }
+TEST_P(ScreenGoldens, FramesMatch)
+{
+  ExpectGoldenRun(kRuns[std::get<0>(GetParam())], std::get<1>(GetParam()));
+}
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScreenGoldens, ::testing::ValuesIn(kGoldenSizes), GoldenSizeName);
+INSTANTIATE_TEST_SUITE_P(Runs, ScreenGoldens,
+                         ::testing::Combine(::testing::Range<size_t>(0, kRuns.size()),
+                                            ::testing::ValuesIn(kGoldenSizes)),
+                         [](const auto& info) {
+                           return std::string(kRuns[std::get<0>(info.param)].name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 }  // namespace

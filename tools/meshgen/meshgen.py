@@ -254,9 +254,11 @@ def pause_cursor():
 
 
 def page_panel():
+    # Tall enough for the instructions' last line ("Enter to begin tutorial", text y 45 to 47),
+    # and narrow enough to leave the zone labels at text x 70 outside.
     m = Mesh()
-    m.vgrad(-6.6, -3.0, 6.6, 3.4, rgb(0x08081C), rgb(0x141438))
-    m.frame(-6.6, -3.0, 6.6, 3.4, 0.06, CYAN, VIOLET)
+    m.vgrad(-5.4, -3.7, 5.4, 3.4, rgb(0x08081C), rgb(0x141438))
+    m.frame(-5.4, -3.7, 5.4, 3.4, 0.06, CYAN, VIOLET)
     return m
 
 
