@@ -4,6 +4,7 @@
 
 #include "audio/Settings.h"
 #include "engine/GameStateManager.h"
+#include "engine/VXDataPath.h"
 #include "engine/VXDebug.h"
 #include "engine/VXGraphics.h"
 #include "engine/VXInput.h"
@@ -174,7 +175,8 @@ void PlayInit(PlayState* play)
   gControlsShown = false;
   play->endTimer = 0.0;
 
-  play->chart = ReadBeatChart(play->level->beatsPath);
+  // The player's copy where the chart editor saved one (an installed, read-only game folder).
+  play->chart = ReadBeatChart(VXDataReadPath(play->level->beatsPath).c_str());
 
   gScore = 0;
   gLastJudgement = JUDGEMENT_NONE;
