@@ -2,8 +2,8 @@
 // in the game's own loop, and for every change of state the longest frame around it is kept
 // (the frame that holds the old state's Free and Unload and the new one's Load and Init, and
 // the few after it) by the wall clock and in the main thread's processor time, with the
-// resident memory after each stop and its peak during it. A
-// second mode times exec to the first presented frame. Each run is a fresh process; the
+// resident memory after each stop and its peak during it (above the stop's own level, and above
+// the higher of the levels before and after the change). A second mode times exec to the first presented frame. Each run is a fresh process; the
 // figures are medians over the runs with their smallest and largest value.
 //
 //   bench-tour_timing [--runs N] [--headless] [--tour NAME]   the tour (NAME: levels, front)
@@ -140,6 +140,7 @@ void RunTour(const std::vector<Stop>& tour)
     if (int n = ++seen[label]; n > 1) label += (std::snprintf(number, sizeof number, "#%d", n), number);
     if (int n = ++seen[stopLabel + " stop"]; n > 1)
       stopLabel += (std::snprintf(number, sizeof number, "#%d", n), number);
+    const double before = ResidentMiB();  // the last state's songs may still be held here
     ResetPeak();
     VXSystemReset();
     StateManagerUpdate();
@@ -169,6 +170,9 @@ void RunTour(const std::vector<Stop>& tour)
     const double steady = ResidentMiB();
     const double peak = PeakMiB();
     std::printf("load_peak_over_steady_MiB %s %.1f\n", stopLabel.c_str(), peak - steady);
+    // What the change needed beyond both states' own memory: the part of the peak above the
+    // higher of the level before it and the level after it.
+    std::printf("load_peak_over_both_MiB %s %.1f\n", stopLabel.c_str(), peak - std::max(before, steady));
     std::printf("resident_MiB in_%s %.1f\n", stopLabel.c_str(), steady);
     gGameStateNext = i + 1 < tour.size() ? tour[i + 1].state : STATE_QUIT;
     GameStateFree();

@@ -477,6 +477,13 @@ void DropEntry(CacheEntry* e)
   e->samples.reset();  // stops its worker first
 }
 
+// The long sounds released since the last update that no load has taken up again.
+void DropPendingEntries(System* s)
+{
+  for (CacheEntry& e : s->cache)
+    if (e.used && e.refs == 0 && e.dropPending) DropEntry(&e);
+}
+
 void TrimCache(System* s)
 {
   for (;;) {
@@ -588,8 +595,7 @@ int SystemUpdate(System* s)
 {
   if (!s) return ERR_INVALID_PARAM;
   if (!s->initialized) return ERR_UNINITIALIZED;
-  for (CacheEntry& e : s->cache)
-    if (e.used && e.refs == 0 && e.dropPending) DropEntry(&e);
+  DropPendingEntries(s);
   if (s->device && SDL_GetAudioDeviceStatus(s->device) == SDL_AUDIO_STOPPED) {
     std::printf("Sound: the audio device was lost, the game goes on silent\n");
     CloseDevice(s);  // from here on the frame clock drives the mixer
@@ -677,6 +683,9 @@ int SystemCreateSound(System* s, const char* path, unsigned mode, SoundHandle* o
     }
   }
   if (!entry) {
+    // A song the last state let go that this load is not: it goes now rather than at the
+    // frame's end, so the two are never held together.
+    DropPendingEntries(s);
     std::unique_ptr<Samples> samples;
     int r = StartDecode(path, &samples);
     if (r != RESULT_OK) return r;

@@ -456,6 +456,29 @@ TEST_F(SndLayer, ALongSoundIsFreedAtItsLastReleaseAShortOneStays)
   EXPECT_EQ(snd::SystemDecodeCount(sys), 3u);  // the song twice, the tone once
 }
 
+TEST_F(SndLayer, ALoadOfAnotherFileLetsGoOfTheLastStatesSongAtOnce)
+{
+  std::string first = dir.File("first.wav"), second = dir.File("second.wav");
+  ASSERT_TRUE(WriteSound(first, 48000, 2, 48000 * 12, [](int, int) { return 0.1; }));
+  ASSERT_TRUE(WriteSound(second, 48000, 2, 48000 * 6, [](int, int) { return 0.2; }));
+  const uint64_t firstBytes = 48000ull * 12 * 2 * sizeof(int16_t);
+  const uint64_t secondBytes = 48000ull * 6 * 2 * sizeof(int16_t);
+  snd::SoundHandle a = Load(first);
+  ASSERT_EQ(snd::SoundWaitDecoded(sys, a), snd::RESULT_OK);
+  ASSERT_EQ(snd::SoundRelease(sys, a), snd::RESULT_OK);  // the last state's Unload
+  // The next state's Load of another song, in the same frame: the first song goes before the
+  // second is decoded, so the two are never held together.
+  snd::SoundHandle b = Load(second);
+  ASSERT_EQ(snd::SoundWaitDecoded(sys, b), snd::RESULT_OK);
+  EXPECT_EQ(snd::SystemSampleBytes(sys), secondBytes);
+  EXPECT_LT(secondBytes, firstBytes);
+  // A sound still held is never let go by another load.
+  snd::SoundHandle c = Load(first);
+  ASSERT_EQ(snd::SoundWaitDecoded(sys, c), snd::RESULT_OK);
+  EXPECT_EQ(snd::SystemSampleBytes(sys), firstBytes + secondBytes);
+  EXPECT_EQ(snd::SystemDecodeCount(sys), 3u);
+}
+
 TEST_F(SndLayer, ReleasingWhileTheDecoderRunsIsSafe)
 {
   std::string path = dir.File("song.wav");
