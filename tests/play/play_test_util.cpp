@@ -67,3 +67,11 @@ GameObjectInstance* PlaceNote(GameObjectInstance* pool, int count, float x, floa
   return GameObjectInstanceCreate(4, 5.0f, &pos, &vel, 1.5707964f, gObjectList, pool, count,
                                   sizeof(GameObjectInstance));
 }
+
+std::vector<int> SlotTypes(const PlayState& play, int first, int last)
+{
+  std::vector<int> types;
+  for (int i = first; i < last; ++i)
+    if (play.pool[i].flag & FLAG_ACTIVE) types.push_back((int)(play.pool[i].pObject - gObjectList));
+  return types;
+}

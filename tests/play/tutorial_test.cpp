@@ -27,14 +27,6 @@
 
 namespace {
 
-std::vector<int> SlotTypes(const PlayState& play, int first, int last)
-{
-  std::vector<int> types;
-  for (int i = first; i < last; ++i)
-    if (play.pool[i].flag & FLAG_ACTIVE) types.push_back((int)(play.pool[i].pObject - gObjectList));
-  return types;
-}
-
 TEST(TutorialField, CreatedInItsOrderWithThePagePanelUnderThePauseObjects)
 {
   ResetPlayGlobals();
