@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -103,15 +104,29 @@ void VXDataPrepareUserCopy(const std::string& shipped, const std::string& path)
   if (!copy || std::rename(part.c_str(), path.c_str()) != 0) std::remove(part.c_str());
 }
 
+// Where the game writes `relative` on this machine, prepared or not.
+static std::string WriteTarget(const std::string& relative)
+{
+  return VXDataChooseWritePath(relative, VXDataCanWrite(relative), VXDataUserFolder());
+}
+
 std::string VXDataWritePath(const std::string& relative)
 {
-  const std::string path = VXDataChooseWritePath(relative, VXDataCanWrite(relative), VXDataUserFolder());
+  const std::string path = WriteTarget(relative);
   if (path != relative) VXDataPrepareUserCopy(relative, path);
   return path;
 }
 
 std::string VXDataReadPath(const std::string& relative)
 {
-  const std::string path = VXDataChooseWritePath(relative, VXDataCanWrite(relative), VXDataUserFolder());
+  const std::string path = WriteTarget(relative);
   return access(path.c_str(), F_OK) == 0 ? path : relative;
+}
+
+bool VXDataOpenFile(std::ifstream* in, const char* path)
+{
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
+  in->open(path, std::ios::binary);
+  return in->is_open();
 }

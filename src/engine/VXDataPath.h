@@ -5,6 +5,7 @@
 // notes) live in the player's data folder instead, seeded from the shipped copy.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 // Makes the game folder the working directory when the current one is not one: the folder of
@@ -37,3 +38,7 @@ std::string VXDataWritePath(const std::string& relative);
 // The path to read `relative` from: the file the game writes where it exists, else the
 // shipped one. Creates nothing.
 std::string VXDataReadPath(const std::string& relative);
+
+// Opens `path` for reading, in binary. A directory, which a stream opens and then reads nothing
+// from, counts as a file that cannot be opened. Returns whether `in` is open.
+bool VXDataOpenFile(std::ifstream* in, const char* path);

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #define VX_REPORT_FILE "src\\CreateObjects"
+#include "engine/VXDataPath.h"
 #include "engine/VXReport.h"
 
 GameObject gObjectList[GAME_OBJ_NUM_MAX];
@@ -24,12 +24,8 @@ static const char* const MESH_INDEX_PATH = "./meshes/ostrel_main.txt";
 std::vector<std::string> ReadFileLines(const char* path)
 {
   std::vector<std::string> lines;
-  std::error_code ec;
-  // A directory opens as a stream but reads nothing: it is a file that cannot be opened.
-  const bool isDirectory = std::filesystem::is_directory(path, ec);
   std::ifstream in;
-  if (!isDirectory) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
+  if (!VXDataOpenFile(&in, path)) {
     std::printf("Unable to open file");
     std::fflush(stdout);
     return lines;

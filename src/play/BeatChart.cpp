@@ -5,9 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "engine/VXDataPath.h"
 
 // Reads characters into buf until `stop` is next (left in the stream), 127 characters are
 // taken or the input ends. Taking none sets the stream's fail state, as a stream read would.
@@ -78,12 +79,8 @@ static const char* RecordFault(double lane, double time)
 BeatChart ReadBeatChart(const char* path)
 {
   BeatChart chart;
-  std::error_code ec;
-  // A directory opens as a stream but reads nothing: it is a file that cannot be opened.
-  const bool isDirectory = std::filesystem::is_directory(path, ec);
   std::ifstream in;
-  if (!isDirectory) in.open(path, std::ios::in | std::ios::binary);
-  if (isDirectory || in.fail() || in.bad()) {
+  if (!VXDataOpenFile(&in, path) || in.fail() || in.bad()) {
     std::printf("Unable to open file");
     return chart;
   }
