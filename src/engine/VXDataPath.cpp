@@ -130,3 +130,44 @@ bool VXDataOpenFile(std::ifstream* in, const char* path)
   in->open(path, std::ios::binary);
   return in->is_open();
 }
+
+// ---- interim file service ----
+#include <fcntl.h>
+#include <cstring>
+VXDataReadResult VXDataReadWholeFile(const std::string& path, size_t limit, std::string* out)
+{
+  out->clear();
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? VX_DATA_READ_MISSING : VX_DATA_READ_FAILED;
+  if (!S_ISREG(st.st_mode)) return VX_DATA_READ_NOT_REGULAR;
+  if ((size_t)st.st_size > limit) return VX_DATA_READ_TOO_LARGE;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return VX_DATA_READ_FAILED;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return VX_DATA_READ_OK;
+}
+std::string VXDataReadResultText(VXDataReadResult result, int error)
+{
+  switch (result) {
+    case VX_DATA_READ_NOT_REGULAR: return "it is not a regular file";
+    case VX_DATA_READ_TOO_LARGE: return "it is too large";
+    default: return std::strerror(error);
+  }
+}
+bool VXDataReplaceFile(const std::string& path, const std::string& bytes, VXDataWriteReport* report)
+{
+  const std::string temp = path + ".new-tmp";
+  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+  if (!out || !out.write(bytes.data(), (std::streamsize)bytes.size()) || !out.flush()) {
+    if (report) { report->failedStep = "writing"; report->error = errno; }
+    std::remove(temp.c_str());
+    return false;
+  }
+  out.close();
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (report) { report->failedStep = "renaming"; report->error = errno; }
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
