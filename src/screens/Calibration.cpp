@@ -32,6 +32,7 @@ static bool sCalibrationOpen = false;
 static bool sCalibrationDone = false;        // 16 taps made; the result is shown
 static double sCalibrationClock = 0.0;       // seconds of the click as heard, from its start
 static int sCalibrationTapCount = 0;
+static double sCalibrationFrameMs = 0.0;     // the longest frame of this round: the taps' resolution
 static double sCalibrationTaps[CALIBRATION_TAPS];  // each tap's ms after its nearest beat
 static CalibrationMeasurement sCalibrationResult;
 
@@ -68,7 +69,7 @@ static double Median(double* values, int count)
   return count % 2 ? values[count / 2] : 0.5 * (values[count / 2 - 1] + values[count / 2]);
 }
 
-CalibrationMeasurement CalibrationMeasure(const double* tapOffsetsMs, int count)
+CalibrationMeasurement CalibrationMeasure(const double* tapOffsetsMs, int count, double frameMs)
 {
   CalibrationMeasurement result;
   const double* taps = tapOffsetsMs + CALIBRATION_TAPS_IGNORED;
@@ -78,9 +79,7 @@ CalibrationMeasurement CalibrationMeasure(const double* tapOffsetsMs, int count)
   std::copy(taps, taps + n, sorted);
   const double median = Median(sorted, n);
   for (int i = 0; i < n; ++i) deviation[i] = std::fabs(taps[i] - median);
-  // Taps on a frame clock can agree exactly; a deviation of under a millisecond is no reason
-  // to drop a tap a millisecond away.
-  const double limit = 3.0 * std::max(Median(deviation, n), 1.0);
+  const double limit = 3.0 * std::max(Median(deviation, n), 0.5 * frameMs);
   double sum = 0.0, squares = 0.0;
   for (int i = 0; i < n; ++i) {
     if (std::fabs(taps[i] - median) > limit) continue;
@@ -92,8 +91,16 @@ CalibrationMeasurement CalibrationMeasure(const double* tapOffsetsMs, int count)
   for (int i = 0; i < n; ++i)
     if (std::fabs(taps[i] - median) <= limit) squares += (taps[i] - result.offsetMs) * (taps[i] - result.offsetMs);
   result.spreadMs = std::sqrt(squares / result.kept);
-  result.valid = result.kept >= CALIBRATION_TAPS_KEPT_MIN;
+  result.valid = result.kept >= CALIBRATION_TAPS_KEPT_MIN && result.spreadMs <= CALIBRATION_SPREAD_MAX_MS;
   return result;
+}
+
+// The mark is largest on the beat and shrinks back before the next.
+static void SwellMark()
+{
+  const double sinceBeat = std::fmod(sCalibrationClock * 1000.0, CALIBRATION_BEAT_MS) / 1000.0;
+  sCalibrationMark->scale = MARK_SCALE * (1.0f + MARK_SWELL * (float)std::exp(-sinceBeat / MARK_DECAY_S));
+  GameObjectInstanceUpdateTransforms(sCalibrationPool, CALIBRATION_POOL_NUM, sizeof(GameObjectInstance));
 }
 
 static void StartClick()
@@ -108,6 +115,7 @@ static void StartAgain()
 {
   StartClick();
   sCalibrationTapCount = 0;
+  sCalibrationFrameMs = 0.0;
   sCalibrationDone = false;
   sCalibrationResult = CalibrationMeasurement();
 }
@@ -135,6 +143,7 @@ void CalibrationOpen()
   ScreenInstanceCreate(sCalibrationPool, CALIBRATION_POOL_NUM, TYPE_MENU_FOOTER_OPTIONS, 11.0f, -60.0f);
   sCalibrationOpen = true;
   StartAgain();
+  SwellMark();
 }
 
 void CalibrationClose()
@@ -162,6 +171,7 @@ void CalibrationUpdate()
   // The click clock runs with the frames, as the play clock does; a click that ran out
   // starts again on a beat of its own.
   sCalibrationClock += gFrameTime;
+  sCalibrationFrameMs = std::max(sCalibrationFrameMs, gFrameTime * 1000.0);
   bool playing = false;
   if (ChannelIsPlaying(sCalibrationChannel, &playing) != 0 || !playing) StartClick();
 
@@ -178,14 +188,12 @@ void CalibrationUpdate()
   if (!sCalibrationDone && LaneKeyWentDown()) {
     sCalibrationTaps[sCalibrationTapCount++] = CalibrationTapOffsetMs(sCalibrationClock * 1000.0);
     if (sCalibrationTapCount == CALIBRATION_TAPS) {
-      sCalibrationResult = CalibrationMeasure(sCalibrationTaps, CALIBRATION_TAPS);
+      sCalibrationResult = CalibrationMeasure(sCalibrationTaps, CALIBRATION_TAPS, sCalibrationFrameMs);
       sCalibrationDone = true;
     }
   }
 
-  const double sinceBeat = std::fmod(sCalibrationClock * 1000.0, CALIBRATION_BEAT_MS) / 1000.0;
-  sCalibrationMark->scale = MARK_SCALE * (1.0f + MARK_SWELL * (float)std::exp(-sinceBeat / MARK_DECAY_S));
-  GameObjectInstanceUpdateTransforms(sCalibrationPool, CALIBRATION_POOL_NUM, sizeof(GameObjectInstance));
+  SwellMark();
 }
 
 void CalibrationDraw()

@@ -7,11 +7,15 @@
 constexpr int CALIBRATION_TAPS = 16;
 constexpr int CALIBRATION_TAPS_IGNORED = 4;  // the player is still finding the beat
 constexpr double CALIBRATION_BEAT_MS = 500.0;
-// Fewer taps than this left after the outliers are dropped is no measurement.
+// Fewer taps than this left after the outliers are dropped, or a wider spread, is no
+// measurement: the player was not tapping on the beat.
 constexpr int CALIBRATION_TAPS_KEPT_MIN = 8;
+constexpr double CALIBRATION_SPREAD_MAX_MS = 50.0;
 
 // What the taps say: the mean of the taps kept and their standard deviation, in ms; a tap is
-// dropped when it lies more than 3 median absolute deviations from the median.
+// dropped when it lies more than 3 median absolute deviations from the median. Taps are timed
+// to the frame, so a deviation under half a frame counts as half a frame: steady taps that
+// agree to the frame do not drop the ones a frame away.
 struct CalibrationMeasurement
 {
   bool valid = false;
@@ -22,8 +26,9 @@ struct CalibrationMeasurement
 
 // How far a tap at `clockMs` on the click's clock lies after its nearest beat, -250 .. 250 ms.
 double CalibrationTapOffsetMs(double clockMs);
-// From the offsets of all the taps in order; the first CALIBRATION_TAPS_IGNORED do not count.
-CalibrationMeasurement CalibrationMeasure(const double* tapOffsetsMs, int count);
+// From the offsets of all the taps in order, timed to frames of up to frameMs; the first
+// CALIBRATION_TAPS_IGNORED do not count.
+CalibrationMeasurement CalibrationMeasure(const double* tapOffsetsMs, int count, double frameMs);
 
 // Called by the options screen from its own callbacks.
 void CalibrationLoad();    // the click and the fonts

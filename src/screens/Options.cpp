@@ -112,8 +112,7 @@ void OptionsUpdate()
   }
   if (VXInputCheckTriggered('C')) {
     ChannelSetPaused(sOptionsChannel, true);
-    CalibrationOpen();
-    UpdateCalibration();
+    CalibrationOpen();  // its clock starts with the click, which sounds from this frame's mix
     return;
   }
   sOptionsBlinkTimer += gFrameTime;
