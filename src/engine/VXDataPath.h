@@ -5,7 +5,6 @@
 // notes) live in the player's data folder instead, seeded from the shipped copy.
 #pragma once
 
-#include <cstddef>
 #include <iosfwd>
 #include <string>
 
@@ -43,22 +42,3 @@ std::string VXDataReadPath(const std::string& relative);
 // Opens `path` for reading, in binary. A directory, which a stream opens and then reads nothing
 // from, counts as a file that cannot be opened. Returns whether `in` is open.
 bool VXDataOpenFile(std::ifstream* in, const char* path);
-
-// ---- interim file service (replaced by the file service's own module) ----
-enum VXDataReadResult
-{
-  VX_DATA_READ_OK,
-  VX_DATA_READ_MISSING,
-  VX_DATA_READ_NOT_REGULAR,
-  VX_DATA_READ_TOO_LARGE,
-  VX_DATA_READ_FAILED,
-};
-VXDataReadResult VXDataReadWholeFile(const std::string& path, size_t limit, std::string* out);
-std::string VXDataReadResultText(VXDataReadResult result, int error);
-struct VXDataWriteReport
-{
-  const char* failedStep = nullptr;
-  int error = 0;
-  int folderSyncError = 0;
-};
-bool VXDataReplaceFile(const std::string& path, const std::string& bytes, VXDataWriteReport* report = nullptr);
