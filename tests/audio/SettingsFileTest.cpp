@@ -14,6 +14,7 @@
 #include "audio/Settings.h"
 #include "audio/SettingsFile.h"
 #include "audio/SoundSystem.h"
+#include "harness_run.h"
 
 namespace {
 
@@ -301,6 +302,42 @@ TEST_F(SettingsFileRun, WithoutAFileNothingIsReadOrWritten)
   gVolumeLevel = 3;
   EXPECT_EQ(Save(), "");
   EXPECT_EQ(ReadAll(file), "volume = 1\n");
+}
+
+// The whole game in the harness: the options changed and left, the game quit; the next start
+// with the same file shows them. Without --settings the player's own file is never touched.
+TEST(SettingsInTheGame, AStartShowsWhatTheLastRunSaved)
+{
+  HarnessRun run("settings-round-trip");
+  const std::string settings = run.File("config/tembral/settings");
+  const std::string change =
+      "frames 2\ntap LEFT\nframes 1\ntap LEFT\nframes 1\ntap DOWN\nframes 1\ntap RIGHT\nframes 1\n"
+      "tap DOWN\nframes 1\ntap RIGHT\nframes 1\ntap DOWN\nframes 1\ntap RETURN\n"
+      "until STATE_MAIN_MENU max 5\nframes 2\ntap ESCAPE\nframes 5\n";
+  ASSERT_EQ(run.Run("--start STATE_OPTIONS --settings " + settings, change, "change"), 0)
+      << ReadAll(run.File("change.out"));
+  EXPECT_EQ(ReadAll(settings), SettingsFormat(SettingsRecord{8, false, false, 0.0}));
+  const std::string look =
+      "frames 2\nexpect gVolumeLevel == 8\nexpect gSoundOn == 1\nexpect gGuidelineOn == 0\n"
+      "expect gFullScreenOn == 0\nexpect gVXFullScreen == 0\nexpect sFullScreenAtEntry == 0\n";
+  ASSERT_EQ(run.Run("--start STATE_OPTIONS --settings " + settings, look, "look"), 0) << ReadAll(run.File("look.out"));
+  EXPECT_EQ(ReadAll(run.File("look.out")).find("Settings:"), std::string::npos);
+}
+
+TEST(SettingsInTheGame, WithoutTheOptionTheHarnessNeverTouchesThePlayersFile)
+{
+  HarnessRun run("settings-untouched");
+  const fs::path config = run.dir / "config";
+  WriteAll(config / "tembral" / "settings", "volume = 2\n");
+  const std::string script =
+      "frames 2\nexpect gVolumeLevel == 10\ntap LEFT\nframes 1\ntap UP\nframes 1\ntap RETURN\n"
+      "until STATE_MAIN_MENU max 5\nframes 2\n";
+  {
+    ScopedEnv configHome("XDG_CONFIG_HOME", config.c_str()), home("HOME", run.dir.c_str());
+    ASSERT_EQ(run.Run("--start STATE_OPTIONS", script), 0) << ReadAll(run.File("script.out"));
+  }
+  EXPECT_EQ(ReadAll(config / "tembral" / "settings"), "volume = 2\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(config / "tembral"), fs::directory_iterator()), 1);
 }
 
 }  // namespace
