@@ -1,6 +1,7 @@
 // Tembral: a keyboard rhythm game. The entry point of the real game.
 #include <cstdio>
 
+#include "audio/SettingsFile.h"
 #include "engine/VXDataPath.h"
 #include "engine/VXGraphics.h"
 #include "game/GameMain.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
   if (status >= 0) return status;
   // Started outside the game folder (an installed copy, or from a menu): find it.
   VXDataEnterGameFolder();
+  options.settingsPath = SettingsFileDefaultPath();
   if (options.windowW > 0) VXGfxSetWindowedSize(options.windowW, options.windowH);
   os::Configure(os::HostConfig{});
   GameStatesRegisterAll();
