@@ -55,6 +55,7 @@ struct Device
 
   std::string screenshotPath;
   int failVertexBuffers = 0;
+  int failBackBuffers = 0;
   uint32_t pool = 0;
   uint64_t frame = 0;
 };
@@ -118,8 +119,13 @@ SDL_BlendMode CurrentBlendMode()
 // its size) and a line saying so.
 bool MakeBackBuffer(int w, int h)
 {
-  SDL_Texture* made =
-      SDL_CreateTexture(sDev.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* made = nullptr;
+  if (sDev.failBackBuffers > 0) {
+    sDev.failBackBuffers--;
+    SDL_SetError("out of video memory (a test's failure)");
+  } else {
+    made = SDL_CreateTexture(sDev.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  }
   if (!made) {
     std::printf("Graphics: no back buffer of %dx%d (%s); ", w, h, SDL_GetError());
     if (sDev.backBuffer)
@@ -592,6 +598,7 @@ void SimulateDeviceReady()
 }
 
 void FailNextVertexBuffers(int count) { sDev.failVertexBuffers = count; }
+void FailNextBackBuffers(int count) { sDev.failBackBuffers = count; }
 
 void RequestScreenshot(const char* pngPath) { sDev.screenshotPath = pngPath ? pngPath : ""; }
 
