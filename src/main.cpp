@@ -1,5 +1,6 @@
 // Tembral: a keyboard rhythm game. The entry point of the real game.
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/VXDataPath.h"
 #include "game/GameMain.h"
@@ -17,5 +18,9 @@ int main(int argc, char** argv)
   VXDataEnterGameFolder();
   os::Configure(os::HostConfig{});
   GameStatesRegisterAll();
-  return GameMain(options);
+  const int exitStatus = GameMain(options);
+  // Everything the game keeps is written by now. What is left (the graphics driver's and
+  // the libraries' own teardown at exit) the system takes back faster by ending the process.
+  std::fflush(nullptr);
+  std::_Exit(exitStatus);
 }

@@ -73,6 +73,7 @@ void VXSystemSetWindowTitle(const char* title) { os::SetTitle(title); }
 void VXSystemShowCursor(bool show) { os::ShowCursor(show); }
 void VXSystemSetIcon(int resourceId) { os::SetIcon(resourceId); }
 void VXSystemPumpMessages() { os::PumpMessages(); }
+double VXSystemDisplayRefreshRate() { return os::DisplayRefreshRate(); }
 
 long VXSystemWindowProc(unsigned message, uintptr_t wParam, intptr_t lParam)
 {

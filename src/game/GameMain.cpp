@@ -15,13 +15,17 @@
 #include "engine/VXSystem.h"
 #include "objects/Emitter.h"
 
+constexpr int FPS_MAX = 1000;
+
 static void PrintUsage(std::FILE* out)
 {
   std::fputs(
-      "usage: tembral [--start STATE]\n"
+      "usage: tembral [--start STATE] [--fps N]\n"
       "  --start STATE   begin in STATE instead of the splash screen, e.g. STATE_CHART_EDITOR (the "
       "beat-chart\n"
       "                  recorder) or STATE_PARTICLE_TEST; any state name, or its id 0 .. 14\n"
+      "  --fps N         at most N frames a second on every screen, 0 for no limit (default: the\n"
+      "                  display's refresh rate in menus, four times it while playing)\n"
       "  --help          this text\n"
       "states:",
       out);
@@ -47,6 +51,14 @@ static int ParseState(const char* text)
   return state >= 0 && state < STATE_NUM_REAL ? state : -1;
 }
 
+// A frame rate of 0 .. FPS_MAX; -1 when the text is none.
+static int ParseFrameRate(const char* text)
+{
+  char* end = nullptr;
+  const long fps = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && fps >= 0 && fps <= FPS_MAX ? (int)fps : -1;
+}
+
 int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* options)
 {
   for (int i = 1; i < argc; ++i) {
@@ -55,11 +67,17 @@ int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* opt
       options->firstState = ParseState(argv[++i]);
       continue;
     }
+    if (std::strcmp(a, "--fps") == 0 && i + 1 < argc && ParseFrameRate(argv[i + 1]) >= 0) {
+      options->framesPerSecond = ParseFrameRate(argv[++i]);
+      continue;
+    }
     const bool help = std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
     if (!help) {
+      const char* value = i + 1 < argc ? argv[i + 1] : "nothing";
       if (std::strcmp(a, "--start") == 0)
-        std::fprintf(stderr, "tembral: --start needs a state, not %s\n",
-                     i + 1 < argc ? argv[i + 1] : "nothing");
+        std::fprintf(stderr, "tembral: --start needs a state, not %s\n", value);
+      else if (std::strcmp(a, "--fps") == 0)
+        std::fprintf(stderr, "tembral: --fps needs frames per second from 0 to %d, not %s\n", FPS_MAX, value);
       else
         std::fprintf(stderr, "tembral: unknown option %s\n", a);
     }
@@ -82,6 +100,25 @@ void GameFrame()
   else if (gGameStateCurr == STATE_MAIN_MENU && VXInputCheckTriggered(VK_ESCAPE))
     gGameStateNext = STATE_QUIT;
   gFrameTime = (float)gVXFrameTime;
+}
+
+static bool IsPlayState(int state)
+{
+  // The chart editor records taps against the song as the levels judge them.
+  return state == STATE_LEVEL1 || state == STATE_LEVEL2 || state == STATE_LEVEL3 || state == STATE_TUTORIAL ||
+         state == STATE_CHART_EDITOR;
+}
+
+double GameFrameCap(int state, int framesPerSecond, double refreshHz)
+{
+  if (framesPerSecond >= 0) return framesPerSecond;
+  const double refresh = refreshHz > 0.0 ? refreshHz : 60.0;
+  return IsPlayState(state) ? 4.0 * refresh : refresh;
+}
+
+void GameApplyFrameCap(int state, int framesPerSecond)
+{
+  VXFrameRateControllerSetCap(GameFrameCap(state, framesPerSecond, VXSystemDisplayRefreshRate()));
 }
 
 int GameMain(const GameMainOptions& options)
@@ -110,6 +147,7 @@ int GameMain(const GameMainOptions& options)
       StateManagerUpdate();
       GameStateLoad();
     }
+    GameApplyFrameCap(gGameStateCurr, options.framesPerSecond);
     GameStateInit();
     while (gGameStateCurr == gGameStateNext) GameFrame();
     GameStateFree();

@@ -1,5 +1,6 @@
 // The game's command line: --start picks the first state (how a level designer reaches the
-// beat-chart recorder and the particle test); anything else prints the usage and exits 2.
+// beat-chart recorder and the particle test), --fps the frame rate; anything else prints the
+// usage and exits 2.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@ struct CommandLineCase
   std::vector<const char*> args;  // after the program name
   int status;                     // -1: the game goes on
   int firstState;
+  int framesPerSecond;  // -1: the default pacing
   bool usageOnStdout;
   const char* message;  // on standard error, "" for none
 };
@@ -38,12 +40,14 @@ TEST_P(GameCommandLine, PicksTheFirstStateOrPrintsTheUsage)
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(options.firstState, c.firstState);
+  EXPECT_EQ(options.framesPerSecond, c.framesPerSecond);
   if (c.status < 0) {
     EXPECT_EQ(out + err, "");
     return;
   }
   const std::string& usage = c.usageOnStdout ? out : err;
-  EXPECT_NE(usage.find("usage: tembral [--start STATE]"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("usage: tembral [--start STATE] [--fps N]"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("0 for no limit"), std::string::npos);
   EXPECT_NE(usage.find("STATE_CHART_EDITOR"), std::string::npos);
   EXPECT_NE(err.find(c.message), std::string::npos) << err;
 }
@@ -51,34 +55,61 @@ TEST_P(GameCommandLine, PicksTheFirstStateOrPrintsTheUsage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameCommandLine,
     ::testing::Values(
-        CommandLineCase{"none", {}, -1, STATE_SPLASH, false, ""},
-        CommandLineCase{"chart_editor", {"--start", "STATE_CHART_EDITOR"}, -1, STATE_CHART_EDITOR, false, ""},
+        CommandLineCase{"none", {}, -1, STATE_SPLASH, -1, false, ""},
+        CommandLineCase{"chart_editor", {"--start", "STATE_CHART_EDITOR"}, -1, STATE_CHART_EDITOR, -1, false, ""},
         CommandLineCase{
-            "particle_test", {"--start", "STATE_PARTICLE_TEST"}, -1, STATE_PARTICLE_TEST, false, ""},
-        CommandLineCase{"by_id", {"--start", "3"}, -1, STATE_LEVEL3, false, ""},
+            "particle_test", {"--start", "STATE_PARTICLE_TEST"}, -1, STATE_PARTICLE_TEST, -1, false, ""},
+        CommandLineCase{"by_id", {"--start", "3"}, -1, STATE_LEVEL3, -1, false, ""},
         CommandLineCase{"last_one_wins",
                         {"--start", "STATE_LEVEL1", "--start", "STATE_CREDITS"},
                         -1,
-                        STATE_CREDITS,
+                        STATE_CREDITS, -1,
                         false,
                         ""},
-        CommandLineCase{"help", {"--help"}, 0, STATE_SPLASH, true, ""},
-        CommandLineCase{"short_help", {"-h"}, 0, STATE_SPLASH, true, ""},
+        CommandLineCase{"help", {"--help"}, 0, STATE_SPLASH, -1, true, ""},
+        CommandLineCase{"short_help", {"-h"}, 0, STATE_SPLASH, -1, true, ""},
         CommandLineCase{
-            "unknown_option", {"--fullscreen"}, 2, STATE_SPLASH, false, "unknown option --fullscreen"},
-        CommandLineCase{"stray_word", {"STATE_CHART_EDITOR"}, 2, STATE_SPLASH, false, "unknown option"},
+            "unknown_option", {"--fullscreen"}, 2, STATE_SPLASH, -1, false, "unknown option --fullscreen"},
+        CommandLineCase{"stray_word", {"STATE_CHART_EDITOR"}, 2, STATE_SPLASH, -1, false, "unknown option"},
         CommandLineCase{
-            "missing_state", {"--start"}, 2, STATE_SPLASH, false, "--start needs a state, not nothing"},
+            "missing_state", {"--start"}, 2, STATE_SPLASH, -1, false, "--start needs a state, not nothing"},
         CommandLineCase{"unknown_state",
                         {"--start", "STATE_EDITOR"},
                         2,
-                        STATE_SPLASH,
+                        STATE_SPLASH, -1,
                         false,
                         "--start needs a state, not STATE_EDITOR"},
+        CommandLineCase{"fps", {"--fps", "144"}, -1, STATE_SPLASH, 144, false, ""},
+        CommandLineCase{"fps_unlimited", {"--fps", "0", "--start", "4"}, -1, STATE_MAIN_MENU, 0, false, ""},
+        CommandLineCase{"fps_missing", {"--fps"}, 2, STATE_SPLASH, -1, false, "--fps needs frames per second"},
+        CommandLineCase{"fps_negative", {"--fps", "-5"}, 2, STATE_SPLASH, -1, false, "from 0 to 1000, not -5"},
+        CommandLineCase{"fps_too_many", {"--fps", "1001"}, 2, STATE_SPLASH, -1, false, "not 1001"},
+        CommandLineCase{"fps_junk", {"--fps", "60hz"}, 2, STATE_SPLASH, -1, false, "not 60hz"},
         // The pseudo-states are no place to start in.
-        CommandLineCase{"restart", {"--start", "STATE_RESTART"}, 2, STATE_SPLASH, false, "needs a state"},
-        CommandLineCase{"quit_id", {"--start", "16"}, 2, STATE_SPLASH, false, "needs a state"},
-        CommandLineCase{"id_with_junk", {"--start", "6x"}, 2, STATE_SPLASH, false, "needs a state"}),
+        CommandLineCase{"restart", {"--start", "STATE_RESTART"}, 2, STATE_SPLASH, -1, false, "needs a state"},
+        CommandLineCase{"quit_id", {"--start", "16"}, 2, STATE_SPLASH, -1, false, "needs a state"},
+        CommandLineCase{"id_with_junk", {"--start", "6x"}, 2, STATE_SPLASH, -1, false, "needs a state"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Menus and results follow the display; play samples the judgement's keys once a frame, so it
+// may run four times as often; --fps sets every screen alike.
+TEST(GameFrameCap, FollowsTheDisplayInMenusFourTimesItInPlayAndTheOptionEverywhere)
+{
+  struct Case
+  {
+    int state, fps;
+    double refresh, cap;
+  };
+  const Case cases[] = {
+      {STATE_MAIN_MENU, -1, 60.0, 60.0},     {STATE_WIN, -1, 144.0, 144.0},
+      {STATE_SPLASH, -1, 0.0, 60.0},         {STATE_LEVEL1, -1, 60.0, 240.0},
+      {STATE_TUTORIAL, -1, 75.0, 300.0},     {STATE_CHART_EDITOR, -1, 60.0, 240.0},
+      {STATE_LEVEL3, -1, 0.0, 240.0},        {STATE_LEVEL2, 30, 60.0, 30.0},
+      {STATE_HIGHSCORE, 0, 60.0, 0.0},       {STATE_LEVEL3, 0, 60.0, 0.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GameFrameCap(c.state, c.fps, c.refresh), c.cap)
+        << GameStateName(c.state) << " fps " << c.fps << " refresh " << c.refresh;
+}
 
 }  // namespace
