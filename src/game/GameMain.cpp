@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/Settings.h"
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
@@ -20,13 +21,18 @@ constexpr int FPS_MAX = 1000;
 static void PrintUsage(std::FILE* out)
 {
   std::fputs(
-      "usage: tembral [--start STATE] [--fps N]\n"
+      "usage: tembral [--start STATE] [--windowed | --fullscreen] [--size WxH] [--fps N]\n"
       "  --start STATE   begin in STATE instead of the splash screen, e.g. STATE_CHART_EDITOR (the "
       "beat-chart\n"
       "                  recorder) or STATE_PARTICLE_TEST; any state name, or its id 0 .. 14\n"
+      "  --windowed      open in a window (800x600 unless --size says), whatever the settings say\n"
+      "  --size WxH      the window's client size, e.g. 1280x720; opens windowed unless --fullscreen\n"
+      "  --fullscreen    open full screen, whatever the settings say\n"
       "  --fps N         at most N frames a second on every screen, 0 for no limit (default: the\n"
       "                  display's refresh rate in menus, four times it while playing)\n"
+      "  --version       the game's version\n"
       "  --help          this text\n"
+      "Start options hold for this run only; the options screen's choices are saved.\n"
       "states:",
       out);
   int column = 7;
@@ -59,31 +65,65 @@ static int ParseFrameRate(const char* text)
   return end != text && *end == '\0' && fps >= 0 && fps <= FPS_MAX ? (int)fps : -1;
 }
 
+// "WxH" with both sides from 1 to 16384; false for anything else.
+static bool ParseSize(const char* text, int* w, int* h)
+{
+  char* end = nullptr;
+  const long width = std::strtol(text, &end, 10);
+  if (end == text || *end != 'x') return false;
+  const char* second = end + 1;
+  const long height = std::strtol(second, &end, 10);
+  if (end == second || *end != '\0' || width < 1 || height < 1 || width > 16384 || height > 16384)
+    return false;
+  *w = (int)width;
+  *h = (int)height;
+  return true;
+}
+
 int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* options)
 {
+  bool sizeGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    if (std::strcmp(a, "--start") == 0 && i + 1 < argc && ParseState(argv[i + 1]) >= 0) {
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (std::strcmp(a, "--start") == 0 && value && ParseState(value) >= 0) {
       options->firstState = ParseState(argv[++i]);
       continue;
     }
-    if (std::strcmp(a, "--fps") == 0 && i + 1 < argc && ParseFrameRate(argv[i + 1]) >= 0) {
+    if (std::strcmp(a, "--fps") == 0 && value && ParseFrameRate(value) >= 0) {
       options->framesPerSecond = ParseFrameRate(argv[++i]);
       continue;
     }
+    if (std::strcmp(a, "--size") == 0 && value && ParseSize(value, &options->windowW, &options->windowH)) {
+      ++i;
+      sizeGiven = true;
+      continue;
+    }
+    if (std::strcmp(a, "--windowed") == 0 || std::strcmp(a, "--fullscreen") == 0) {
+      options->screenMode = a[2] == 'w' ? GAME_SCREEN_WINDOWED : GAME_SCREEN_FULL;
+      continue;
+    }
+    if (std::strcmp(a, "--version") == 0) {
+      std::printf("tembral %s\n", TEMBRAL_VERSION);
+      return 0;
+    }
     const bool help = std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
     if (!help) {
-      const char* value = i + 1 < argc ? argv[i + 1] : "nothing";
       if (std::strcmp(a, "--start") == 0)
-        std::fprintf(stderr, "tembral: --start needs a state, not %s\n", value);
+        std::fprintf(stderr, "tembral: --start needs a state, not %s\n", value ? value : "nothing");
+      else if (std::strcmp(a, "--size") == 0)
+        std::fprintf(stderr, "tembral: --size needs WxH (e.g. 1280x720), not %s\n", value ? value : "nothing");
       else if (std::strcmp(a, "--fps") == 0)
-        std::fprintf(stderr, "tembral: --fps needs frames per second from 0 to %d, not %s\n", FPS_MAX, value);
+        std::fprintf(stderr, "tembral: --fps needs frames per second from 0 to %d, not %s\n", FPS_MAX,
+                     value ? value : "nothing");
       else
         std::fprintf(stderr, "tembral: unknown option %s\n", a);
     }
     PrintUsage(help ? stdout : stderr);
     return help ? 0 : 2;  // asked-for help is no error
   }
+  // A size alone asks for a window of that size.
+  if (sizeGiven && options->screenMode == GAME_SCREEN_SAVED) options->screenMode = GAME_SCREEN_WINDOWED;
   return -1;
 }
 
@@ -137,7 +177,10 @@ int GameMain(const GameMainOptions& options)
   gGameStateCurr = gGameStatePrev = gGameStateNext = options.firstState;
   StateManagerUpdate();
   VXSystemSetWindowTitle("Tembral - by Team Ostrel");
-  VXGfxToggleFullScreen();
+  // This run's start option over the choice; the game opens full screen only when that is the
+  // choice, so the options screen shows what the player sees.
+  if (options.screenMode != GAME_SCREEN_SAVED) gFullScreenOn = options.screenMode == GAME_SCREEN_FULL;
+  if (gFullScreenOn) VXGfxToggleFullScreen();
 
   while (gGameStateCurr != STATE_QUIT) {
     VXSystemReset();

@@ -1,6 +1,7 @@
 // The game's command line: --start picks the first state (how a level designer reaches the
-// beat-chart recorder and the particle test), --fps the frame rate; anything else prints the
-// usage and exits 2.
+// beat-chart recorder and the particle test); --windowed, --fullscreen and --size choose the
+// window for the run; --fps the frame rate; --version prints the version; anything else prints
+// the usage and exits 2.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,9 +18,11 @@ struct CommandLineCase
   std::vector<const char*> args;  // after the program name
   int status;                     // -1: the game goes on
   int firstState;
-  int framesPerSecond;  // -1: the default pacing
   bool usageOnStdout;
   const char* message;  // on standard error, "" for none
+  int screenMode = GAME_SCREEN_SAVED;
+  int windowW = 0, windowH = 0;
+  int framesPerSecond = -1;  // -1: the default pacing
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
@@ -40,13 +43,23 @@ TEST_P(GameCommandLine, PicksTheFirstStateOrPrintsTheUsage)
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(options.firstState, c.firstState);
+  EXPECT_EQ(options.screenMode, c.screenMode);
   EXPECT_EQ(options.framesPerSecond, c.framesPerSecond);
+  if (c.status < 0) {
+    EXPECT_EQ(options.windowW, c.windowW);
+    EXPECT_EQ(options.windowH, c.windowH);
+  }
   if (c.status < 0) {
     EXPECT_EQ(out + err, "");
     return;
   }
+  if (std::string(c.name).starts_with("version")) {
+    EXPECT_EQ(out, "tembral " TEMBRAL_VERSION "\n");
+    EXPECT_EQ(err, "");
+    return;
+  }
   const std::string& usage = c.usageOnStdout ? out : err;
-  EXPECT_NE(usage.find("usage: tembral [--start STATE] [--fps N]"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("usage: tembral [--start STATE] [--windowed | --fullscreen] [--size WxH] [--fps N]"), std::string::npos) << usage;
   EXPECT_NE(usage.find("0 for no limit"), std::string::npos);
   EXPECT_NE(usage.find("STATE_CHART_EDITOR"), std::string::npos);
   EXPECT_NE(err.find(c.message), std::string::npos) << err;
@@ -55,40 +68,76 @@ TEST_P(GameCommandLine, PicksTheFirstStateOrPrintsTheUsage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameCommandLine,
     ::testing::Values(
-        CommandLineCase{"none", {}, -1, STATE_SPLASH, -1, false, ""},
-        CommandLineCase{"chart_editor", {"--start", "STATE_CHART_EDITOR"}, -1, STATE_CHART_EDITOR, -1, false, ""},
+        CommandLineCase{"none", {}, -1, STATE_SPLASH, false, ""},
+        CommandLineCase{"chart_editor", {"--start", "STATE_CHART_EDITOR"}, -1, STATE_CHART_EDITOR, false, ""},
         CommandLineCase{
-            "particle_test", {"--start", "STATE_PARTICLE_TEST"}, -1, STATE_PARTICLE_TEST, -1, false, ""},
-        CommandLineCase{"by_id", {"--start", "3"}, -1, STATE_LEVEL3, -1, false, ""},
+            "particle_test", {"--start", "STATE_PARTICLE_TEST"}, -1, STATE_PARTICLE_TEST, false, ""},
+        CommandLineCase{"by_id", {"--start", "3"}, -1, STATE_LEVEL3, false, ""},
         CommandLineCase{"last_one_wins",
                         {"--start", "STATE_LEVEL1", "--start", "STATE_CREDITS"},
                         -1,
-                        STATE_CREDITS, -1,
+                        STATE_CREDITS,
                         false,
                         ""},
-        CommandLineCase{"help", {"--help"}, 0, STATE_SPLASH, -1, true, ""},
-        CommandLineCase{"short_help", {"-h"}, 0, STATE_SPLASH, -1, true, ""},
+        CommandLineCase{"help", {"--help"}, 0, STATE_SPLASH, true, ""},
+        CommandLineCase{"short_help", {"-h"}, 0, STATE_SPLASH, true, ""},
         CommandLineCase{
-            "unknown_option", {"--fullscreen"}, 2, STATE_SPLASH, -1, false, "unknown option --fullscreen"},
-        CommandLineCase{"stray_word", {"STATE_CHART_EDITOR"}, 2, STATE_SPLASH, -1, false, "unknown option"},
+            "unknown_option", {"--full-screen"}, 2, STATE_SPLASH, false, "unknown option --full-screen"},
+        // The window for this run: a mode, a size (a size alone asks for a window), or both.
+        CommandLineCase{"windowed", {"--windowed"}, -1, STATE_SPLASH, false, "", GAME_SCREEN_WINDOWED},
+        CommandLineCase{"fullscreen", {"--fullscreen"}, -1, STATE_SPLASH, false, "", GAME_SCREEN_FULL},
+        CommandLineCase{"last_mode_wins", {"--fullscreen", "--windowed"}, -1, STATE_SPLASH, false, "",
+                        GAME_SCREEN_WINDOWED},
+        CommandLineCase{"size_alone", {"--size", "1280x720"}, -1, STATE_SPLASH, false, "",
+                        GAME_SCREEN_WINDOWED, 1280, 720},
+        CommandLineCase{"size_full_screen",
+                        {"--size", "1024x768", "--fullscreen", "--start", "STATE_CREDITS"},
+                        -1,
+                        STATE_CREDITS,
+                        false,
+                        "",
+                        GAME_SCREEN_FULL,
+                        1024,
+                        768},
+        CommandLineCase{"size_missing", {"--size"}, 2, STATE_SPLASH, false, "--size needs WxH (e.g. 1280x720), not nothing"},
+        CommandLineCase{"size_no_height", {"--size", "800x"}, 2, STATE_SPLASH, false, "not 800x"},
+        CommandLineCase{"size_zero", {"--size", "0x600"}, 2, STATE_SPLASH, false, "not 0x600"},
+        CommandLineCase{"size_negative", {"--size", "800x-600"}, 2, STATE_SPLASH, false, "not 800x-600"},
+        CommandLineCase{"size_junk", {"--size", "800x600x2"}, 2, STATE_SPLASH, false, "not 800x600x2"},
+        CommandLineCase{"size_huge", {"--size", "99999x600"}, 2, STATE_SPLASH, false, "not 99999x600"},
+        CommandLineCase{"size_word", {"--size", "big"}, 2, STATE_SPLASH, false, "not big"},
+        CommandLineCase{"version", {"--version"}, 0, STATE_SPLASH, true, ""},
+        CommandLineCase{"version_after_options", {"--windowed", "--version"}, 0, STATE_SPLASH, true, "",
+                        GAME_SCREEN_WINDOWED},
+        // Frames per second on every screen; 0 for no limit.
+        CommandLineCase{"fps", {"--fps", "144"}, -1, STATE_SPLASH, false, "", GAME_SCREEN_SAVED, 0, 0, 144},
+        CommandLineCase{"fps_unlimited",
+                        {"--fps", "0", "--start", "4"},
+                        -1,
+                        STATE_MAIN_MENU,
+                        false,
+                        "",
+                        GAME_SCREEN_SAVED,
+                        0,
+                        0,
+                        0},
+        CommandLineCase{"fps_missing", {"--fps"}, 2, STATE_SPLASH, false, "--fps needs frames per second"},
+        CommandLineCase{"fps_negative", {"--fps", "-5"}, 2, STATE_SPLASH, false, "from 0 to 1000, not -5"},
+        CommandLineCase{"fps_too_many", {"--fps", "1001"}, 2, STATE_SPLASH, false, "not 1001"},
+        CommandLineCase{"fps_junk", {"--fps", "60hz"}, 2, STATE_SPLASH, false, "not 60hz"},
+        CommandLineCase{"stray_word", {"STATE_CHART_EDITOR"}, 2, STATE_SPLASH, false, "unknown option"},
         CommandLineCase{
-            "missing_state", {"--start"}, 2, STATE_SPLASH, -1, false, "--start needs a state, not nothing"},
+            "missing_state", {"--start"}, 2, STATE_SPLASH, false, "--start needs a state, not nothing"},
         CommandLineCase{"unknown_state",
                         {"--start", "STATE_EDITOR"},
                         2,
-                        STATE_SPLASH, -1,
+                        STATE_SPLASH,
                         false,
                         "--start needs a state, not STATE_EDITOR"},
-        CommandLineCase{"fps", {"--fps", "144"}, -1, STATE_SPLASH, 144, false, ""},
-        CommandLineCase{"fps_unlimited", {"--fps", "0", "--start", "4"}, -1, STATE_MAIN_MENU, 0, false, ""},
-        CommandLineCase{"fps_missing", {"--fps"}, 2, STATE_SPLASH, -1, false, "--fps needs frames per second"},
-        CommandLineCase{"fps_negative", {"--fps", "-5"}, 2, STATE_SPLASH, -1, false, "from 0 to 1000, not -5"},
-        CommandLineCase{"fps_too_many", {"--fps", "1001"}, 2, STATE_SPLASH, -1, false, "not 1001"},
-        CommandLineCase{"fps_junk", {"--fps", "60hz"}, 2, STATE_SPLASH, -1, false, "not 60hz"},
         // The pseudo-states are no place to start in.
-        CommandLineCase{"restart", {"--start", "STATE_RESTART"}, 2, STATE_SPLASH, -1, false, "needs a state"},
-        CommandLineCase{"quit_id", {"--start", "16"}, 2, STATE_SPLASH, -1, false, "needs a state"},
-        CommandLineCase{"id_with_junk", {"--start", "6x"}, 2, STATE_SPLASH, -1, false, "needs a state"}),
+        CommandLineCase{"restart", {"--start", "STATE_RESTART"}, 2, STATE_SPLASH, false, "needs a state"},
+        CommandLineCase{"quit_id", {"--start", "16"}, 2, STATE_SPLASH, false, "needs a state"},
+        CommandLineCase{"id_with_junk", {"--start", "6x"}, 2, STATE_SPLASH, false, "needs a state"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Menus and results follow the display; play samples the judgement's keys once a frame, so it
@@ -101,11 +150,10 @@ TEST(GameFrameCap, FollowsTheDisplayInMenusFourTimesItInPlayAndTheOptionEverywhe
     double refresh, cap;
   };
   const Case cases[] = {
-      {STATE_MAIN_MENU, -1, 60.0, 60.0},     {STATE_WIN, -1, 144.0, 144.0},
-      {STATE_SPLASH, -1, 0.0, 60.0},         {STATE_LEVEL1, -1, 60.0, 240.0},
-      {STATE_TUTORIAL, -1, 75.0, 300.0},     {STATE_CHART_EDITOR, -1, 60.0, 240.0},
-      {STATE_LEVEL3, -1, 0.0, 240.0},        {STATE_LEVEL2, 30, 60.0, 30.0},
-      {STATE_HIGHSCORE, 0, 60.0, 0.0},       {STATE_LEVEL3, 0, 60.0, 0.0},
+      {STATE_MAIN_MENU, -1, 60.0, 60.0}, {STATE_WIN, -1, 144.0, 144.0},   {STATE_SPLASH, -1, 0.0, 60.0},
+      {STATE_LEVEL1, -1, 60.0, 240.0},   {STATE_TUTORIAL, -1, 75.0, 300.0}, {STATE_CHART_EDITOR, -1, 60.0, 240.0},
+      {STATE_LEVEL3, -1, 0.0, 240.0},    {STATE_LEVEL2, 30, 60.0, 30.0},    {STATE_HIGHSCORE, 0, 60.0, 0.0},
+      {STATE_LEVEL3, 0, 60.0, 0.0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(GameFrameCap(c.state, c.fps, c.refresh), c.cap)
