@@ -146,7 +146,7 @@ void RunTour(const std::vector<Stop>& tour)
     StateManagerUpdate();
     GameStateLoad();
     GameStateInit();
-    double around = 0, aroundCpu = 0;
+    double around = 0, aroundCpu = 0, stopLongest = 0, stopLongestCpu = 0;
     int f = 0;
     for (; f < tour[i].frames && gGameStateCurr == gGameStateNext; ++f) {
       GameFrame();
@@ -159,8 +159,12 @@ void RunTour(const std::vector<Stop>& tour)
         aroundCpu = std::max(aroundCpu, frameCpu);
       } else {
         longestOther = std::max(longestOther, frame);
+        if (frame > stopLongest) stopLongestCpu = frameCpu;
+        stopLongest = std::max(stopLongest, frame);
       }
     }
+    std::printf("frame_ms longest_in_%s %.2f\n", stopLabel.c_str(), stopLongest * 1000);
+    std::printf("frame_main_cpu_ms longest_in_%s %.2f\n", stopLabel.c_str(), stopLongestCpu * 1000);
     if (i > 0) {
       std::printf("frame_ms %s %.2f\n", label.c_str(), around * 1000);
       std::printf("frame_main_cpu_ms %s %.2f\n", label.c_str(), aroundCpu * 1000);

@@ -1,5 +1,7 @@
 #include "platform/os.h"
 
+#include "platform/os_x11.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -281,7 +283,7 @@ void SetFullScreenPlacement()
   SDL_SetWindowBordered(s.window, SDL_FALSE);
   SDL_SetWindowPosition(s.window, 0, 0);
   SDL_SetWindowSize(s.window, w, h);
-  SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!X11RequestFullScreen(s.window, true)) SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowWindow(s.window);
 }
 
@@ -297,7 +299,7 @@ void SetWindowedPlacement(int x, int y, int clientW, int clientH)
     PostSize(SIZE_RESTORED, clientW, clientH);
     return;
   }
-  SDL_SetWindowFullscreen(s.window, 0);
+  if (!X11RequestFullScreen(s.window, false)) SDL_SetWindowFullscreen(s.window, 0);
   SDL_SetWindowBordered(s.window, SDL_TRUE);
   SDL_SetWindowSize(s.window, clientW, clientH);
   SDL_SetWindowPosition(s.window, x, y);
