@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "audio/SettingsFile.h"
 #include "engine/VXDataPath.h"
 #include "engine/VXGraphics.h"
 #include "game/GameMain.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
   if (status >= 0) return status;
   // Started outside the game folder (an installed copy, or from a menu): find it.
   VXDataEnterGameFolder();
+  options.settingsPath = SettingsFileDefaultPath();
   if (options.windowW > 0) VXGfxSetWindowedSize(options.windowW, options.windowH);
   os::Configure(os::HostConfig{});
   GameStatesRegisterAll();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/Settings.h"
+#include "audio/SettingsFile.h"
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
@@ -177,9 +178,11 @@ int GameMain(const GameMainOptions& options)
   gGameStateCurr = gGameStatePrev = gGameStateNext = options.firstState;
   StateManagerUpdate();
   VXSystemSetWindowTitle("Tembral - by Team Ostrel");
-  // This run's start option over the choice; the game opens full screen only when that is the
-  // choice, so the options screen shows what the player sees.
-  if (options.screenMode != GAME_SCREEN_SAVED) gFullScreenOn = options.screenMode == GAME_SCREEN_FULL;
+  // The saved settings, then this run's start options over them; the game opens full screen
+  // only when that is the choice, so the options screen shows what the player sees.
+  SettingsFileLoad(options.settingsPath);
+  if (options.screenMode != GAME_SCREEN_SAVED)
+    SettingsFileOverrideFullScreen(options.screenMode == GAME_SCREEN_FULL);
   if (gFullScreenOn) VXGfxToggleFullScreen();
 
   while (gGameStateCurr != STATE_QUIT) {
@@ -194,6 +197,9 @@ int GameMain(const GameMainOptions& options)
     GameStateInit();
     while (gGameStateCurr == gGameStateNext) GameFrame();
     GameStateFree();
+    // A state left with a changed setting (the options, the calibration, the pause menu's
+    // volume and guideline) writes the file here, between screens, never inside a frame.
+    SettingsFileSaveIfChanged();
     if (gGameStateNext != STATE_RESTART) GameStateUnload();
     gGameStatePrev = gGameStateCurr;
     gGameStateCurr = gGameStateNext;
