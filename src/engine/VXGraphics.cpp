@@ -58,6 +58,10 @@ bool VXGfxInit()
   sPresentParams.windowed = true;
   gfx::Caps caps;
   if (!gfx::CreateDevice(os::SdlWindow(), &sPresentParams)) return false;
+  // No client size beyond what the device can draw into.
+  int maxW = 0, maxH = 0;
+  gfx::LargestBackBuffer(&maxW, &maxH);
+  os::SetClientSizeLimit(maxW, maxH);
   gfx::GetCaps(&caps);  // transform and lighting happen on the CPU either way
   os::SetRenderResetHandler(gfx::NotifyRenderReset);
   sWindowedWidth = sPresentParams.backBufferWidth;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -125,16 +126,27 @@ bool DrawsStraightToWindow(int w, int h)
   return ww == w && wh == h;
 }
 
+// A new back buffer of w x h (the window's own where it has that size), or, when the device
+// cannot make one, the old buffer kept (with its size) and a line saying so.
 bool MakeBackBuffer(int w, int h)
 {
-  if (sDev.backBuffer) SDL_DestroyTexture(sDev.backBuffer);
-  sDev.backBuffer = nullptr;
+  SDL_Texture* made = nullptr;
   if (!DrawsStraightToWindow(w, h)) {
-    sDev.backBuffer = SDL_CreateTexture(sDev.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!sDev.backBuffer) return false;
-    SDL_SetTextureBlendMode(sDev.backBuffer, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(sDev.backBuffer, SDL_ScaleModeLinear);
+    made = SDL_CreateTexture(sDev.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!made) {
+      std::printf("Graphics: no back buffer of %dx%d (%s); ", w, h, SDL_GetError());
+      if (sDev.backBuffer)
+        std::printf("the one of %dx%d is kept\n", sDev.bbW, sDev.bbH);
+      else
+        std::printf("there is none\n");
+      std::fflush(stdout);
+      return false;
+    }
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
   }
+  if (sDev.backBuffer) SDL_DestroyTexture(sDev.backBuffer);
+  sDev.backBuffer = made;
   sDev.bbW = w;
   sDev.bbH = h;
   SDL_SetRenderTarget(sDev.renderer, sDev.backBuffer);
@@ -160,6 +172,10 @@ void ResolveSize(PresentParams* params)
     if (params->backBufferWidth == 0) params->backBufferWidth = (uint32_t)(w > 0 ? w : 1);
     if (params->backBufferHeight == 0) params->backBufferHeight = (uint32_t)(h > 0 ? h : 1);
   }
+  int maxW = 0, maxH = 0;
+  LargestBackBuffer(&maxW, &maxH);
+  if (maxW > 0) params->backBufferWidth = std::min(params->backBufferWidth, (uint32_t)maxW);
+  if (maxH > 0) params->backBufferHeight = std::min(params->backBufferHeight, (uint32_t)maxH);
 }
 
 inline void ToSdlColour(uint32_t argb, SDL_Color* c)
@@ -363,7 +379,9 @@ bool Reset(PresentParams* params)
   if (sDev.pool > 0) return false;  // default-pool objects must be released first
   ResolveSize(params);
   sDev.batchCount = 0;
-  if (!MakeBackBuffer((int)params->backBufferWidth, (int)params->backBufferHeight)) return false;
+  // A size the device cannot make keeps the old buffer: the game goes on at that size.
+  if (!MakeBackBuffer((int)params->backBufferWidth, (int)params->backBufferHeight) && !sDev.backBuffer)
+    return false;
   sDev.windowed = params->windowed;
   DefaultStates();
   sDev.inScene = false;
@@ -427,6 +445,17 @@ bool Present()
   sDev.frame++;
   FontsEndFrame(sDev.frame);
   return true;
+}
+
+// The device's largest texture bounds the back buffer, and with it the client size.
+void LargestBackBuffer(int* w, int* h)
+{
+  SDL_RendererInfo info;
+  *w = *h = 0;
+  if (SDL_GetRendererInfo(sDev.renderer, &info) == 0) {
+    *w = info.max_texture_width;
+    *h = info.max_texture_height;
+  }
 }
 
 int BackBufferWidth() { return sDev.bbW; }

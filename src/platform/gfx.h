@@ -83,6 +83,8 @@ void Clear(uint32_t argb);
 bool BeginScene();
 bool EndScene();
 bool Present();  // false: the device is lost
+// The device's largest texture, and so its largest back buffer (0 x 0: not known).
+void LargestBackBuffer(int* w, int* h);
 int BackBufferWidth();
 int BackBufferHeight();
 

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -87,8 +89,12 @@ bool OnADisplay()
 
 void PostSize(uintptr_t kind, int w, int h) { PostMessage(MSG_SIZE, kind, MakeSizeParam(w, h)); }
 
+int sClientWMax = 0, sClientHMax = 0;
+
 void ClampClientSize(int* w, int* h)
 {
+  if (sClientWMax > 0 && *w > sClientWMax) *w = sClientWMax;
+  if (sClientHMax > 0 && *h > sClientHMax) *h = sClientHMax;
   if (*w < CLIENT_W_MIN) *w = CLIENT_W_MIN;
   if (*h < CLIENT_H_MIN) *h = CLIENT_H_MIN;
 }
@@ -117,8 +123,24 @@ SDL_Surface* MakeIconSurface()
 
 }  // namespace
 
+// A hang-up (the terminal closed) ends the game as SIGTERM and SIGINT do, through SDL: the
+// window closes at the next pump and the game shuts down as from its own Exit, saving what it
+// would save then. A second one ends the process at once.
+static volatile std::sig_atomic_t sHangUp = 0;
+static void OnHangUp(int) { sHangUp = 1; }
+
 void Configure(const HostConfig& config)
 {
+  // A console that went away (`tembral | head`) is no reason to end: a failed write of a
+  // diagnostic line is only lost.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (!config.headless) {
+    struct sigaction action = {};
+    action.sa_handler = OnHangUp;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+  }
   s.config = config;
   s.configured = true;
   ClampClientSize(&s.config.clientW, &s.config.clientH);
@@ -131,6 +153,13 @@ void Configure(const HostConfig& config)
 }
 
 const HostConfig& Config() { return s.config; }
+
+void SetClientSizeLimit(int w, int h)
+{
+  sClientWMax = w;
+  sClientHMax = h;
+  if (s.config.headless) ClampClientSize(&s.headlessW, &s.headlessH);
+}
 bool IsHeadless() { return s.config.headless; }
 
 bool RegisterWindowClass(const char* className, WindowProc proc)
@@ -444,6 +473,10 @@ void PumpMessages()
   if (s.config.headless) {
     if (s.pumpHook) s.pumpHook();  // may change the frame time for this very frame
     s.virtualCounter += (uint64_t)std::llround(s.config.frameTime * (double)VIRTUAL_FREQUENCY);
+  }
+  if (sHangUp && !s.config.headless && !s.windowGone) {
+    sHangUp = 0;
+    Send(MSG_CLOSE, 0, 0);
   }
   SDL_Event e;
   while (SDL_WasInit(SDL_INIT_EVENTS) && SDL_PollEvent(&e)) {

@@ -48,6 +48,9 @@ using WindowProc = long (*)(unsigned message, uintptr_t wParam, intptr_t lParam)
 // units of the screens (pixels per world unit) and the font sizes made from them reach 0.
 constexpr int CLIENT_W_MIN = 160;
 constexpr int CLIENT_H_MIN = 120;
+// The largest client size: the graphics device's largest back buffer (set when it is made;
+// 0 = no bound yet). A larger request is cut to it.
+void SetClientSizeLimit(int w, int h);
 
 struct HostConfig
 {

@@ -100,4 +100,49 @@ TEST(HighScoreCrash, KilledSavesLeaveTheOldOrTheNewTable)
   EXPECT_GT(killsInsideASave, 0) << "no kill landed inside a save";
 }
 
+// Two copies of the game saving into one table at the same moment, 50 times: every entry of
+// both is kept (each save reads, merges and replaces the table under the folder's lock).
+TEST(HighScoreCrash, TwoCopiesSavingAtOnceKeepBothEntries)
+{
+  if (ThreadCount() != 1) GTEST_SKIP() << "needs a process of one thread: run this test on its own";
+  ScratchDir dir;
+  const fs::path file = dir.path / "ostrel_highscore_level1.txt";
+  std::vector<HighScoreEntry> initial;
+  for (size_t k = 0; k < 2000; ++k) initial.push_back({std::to_string(5000 - k), "3", "init"});
+  WriteBytes(file, HighScoreFormatTable(initial));
+  const int ROUNDS = 50;
+  int lostRounds = 0;
+  for (int round = 0; round < ROUNDS; ++round) {
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::fflush(stdout);
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+      children[c] = fork();
+      ASSERT_GE(children[c], 0);
+      if (children[c] == 0) {
+        close(start[1]);
+        char go;
+        (void)!read(start[0], &go, 1);  // both start when the pipe closes
+        gNewHighScoreEntry = RunNumber((size_t)(round * 2 + c));
+        HighScoreInsertEntry(file.c_str());
+        _exit(0);
+      }
+    }
+    close(start[0]);
+    close(start[1]);
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const size_t entries = HighScoreParseTable(ReadBytes(file)).size();
+    if (entries != initial.size() + 2 * (size_t)(round + 1)) {
+      ++lostRounds;
+      initial.resize(entries - 2 * (size_t)(round + 1));  // go on counting from what is there
+    }
+  }
+  EXPECT_EQ(lostRounds, 0) << "rounds in which one of the two entries was lost";
+}
+
 }  // namespace
