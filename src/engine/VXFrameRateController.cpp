@@ -32,9 +32,27 @@ void VXFrameRateControllerReset()
   gVXFrameTime = 1.0 / gVXFrameRateMax;
 }
 
-void VXFrameRateControllerSetCap(double framesPerSecond)
+static double sFrameCap = 0.0, sTimingCap = 0.0;
+static bool sTimingKeys = false;
+
+static void ApplyCap()
 {
-  gVXFrameRateCap = framesPerSecond > 0.0 ? framesPerSecond : 0.0;
+  const double cap = sTimingKeys ? sTimingCap : sFrameCap;
+  gVXFrameRateCap = cap > 0.0 ? cap : 0.0;
+}
+
+void VXFrameRateControllerSetCaps(double framesPerSecond, double whileTimingKeys)
+{
+  sFrameCap = framesPerSecond;
+  sTimingCap = whileTimingKeys;
+  sTimingKeys = false;
+  ApplyCap();
+}
+
+void VXFrameRateControllerTimeKeys(bool on)
+{
+  sTimingKeys = on;
+  ApplyCap();
 }
 
 void VXFrameRateControllerStart()

@@ -13,4 +13,7 @@ bool VXFrameRateControllerInit();
 void VXFrameRateControllerReset();
 void VXFrameRateControllerStart();
 void VXFrameRateControllerEnd();
-void VXFrameRateControllerSetCap(double framesPerSecond);
+// The caps of the current state: one for its frames, one while it times key presses (a
+// screen that measures taps, as the play states do with every frame). Timing starts off.
+void VXFrameRateControllerSetCaps(double framesPerSecond, double whileTimingKeys);
+void VXFrameRateControllerTimeKeys(bool on);

@@ -141,6 +141,7 @@ VX_DEBUG_REGISTER
   VXDebugRegisterVar("gFrameTime", &gFrameTime);
   VXDebugRegisterVar("gVXFrameTime", &gVXFrameTime);
   VXDebugRegisterVar("gVXFrameRateMax", &gVXFrameRateMax);
+  VXDebugRegisterVar("gVXFrameRateCap", &gVXFrameRateCap);
   VXDebugRegisterVar("gVXWindowActive", &gVXWindowActive);
   VXDebugRegisterVar("gVXWindowExists", &gVXWindowExists);
   VXDebugRegisterVar("gVXFullScreen", &gVXFullScreen);

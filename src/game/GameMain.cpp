@@ -18,6 +18,8 @@
 #include "objects/Emitter.h"
 
 constexpr int FPS_MAX = 1000;
+// Play may draw this many frames per refresh: each one reads the lane keys for the judgement.
+constexpr double KEY_TIMING_FRAMES_PER_REFRESH = 4.0;
 
 static void PrintUsage(std::FILE* out)
 {
@@ -154,12 +156,15 @@ double GameFrameCap(int state, int framesPerSecond, double refreshHz)
 {
   if (framesPerSecond >= 0) return framesPerSecond;
   const double refresh = refreshHz > 0.0 ? refreshHz : 60.0;
-  return IsPlayState(state) ? 4.0 * refresh : refresh;
+  return IsPlayState(state) ? KEY_TIMING_FRAMES_PER_REFRESH * refresh : refresh;
 }
 
 void GameApplyFrameCap(int state, int framesPerSecond)
 {
-  VXFrameRateControllerSetCap(GameFrameCap(state, framesPerSecond, VXSystemDisplayRefreshRate()));
+  const double refresh = VXSystemDisplayRefreshRate();
+  // A screen that times taps (the calibration on the options screen) asks for play's rate.
+  VXFrameRateControllerSetCaps(GameFrameCap(state, framesPerSecond, refresh),
+                               GameFrameCap(STATE_LEVEL1, framesPerSecond, refresh));
 }
 
 int GameMain(const GameMainOptions& options)

@@ -25,4 +25,12 @@ bool X11RequestFullScreen(SDL_Window* window, bool on)
   return true;
 }
 
+void X11WaitForServer(SDL_Window* window)
+{
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XSync(info.info.x11.display, False);
+}
+
 }  // namespace os
