@@ -20,7 +20,6 @@
 // The click: a wood block on every beat at 120 BPM, the bar's first beat higher, 64 beats
 // long; the page starts it again when it runs out.
 static const char* const CLICK_PATH = "./assets/menu/calibration/click120.mp3";
-static const float CLICK_VOLUME = 1.0f;
 
 // The mark: a note lying across the middle of the screen, swelling on each beat.
 static const float MARK_X = 0.0f, MARK_Y = 2.0f;
@@ -108,7 +107,8 @@ static void StartClick()
 {
   ChannelStop(sCalibrationChannel);
   sCalibrationChannel = SoundPlay(sCalibrationClick);
-  ChannelSetVolume(sCalibrationChannel, CLICK_VOLUME);
+  // As loud as the songs play at the player's volume, so the offset is measured as they hear them.
+  ChannelSetVolume(sCalibrationChannel, gSoundOn ? (float)gVolumeLevel * 0.1f : 0.0f);
   sCalibrationClock = 0.0;
 }
 
