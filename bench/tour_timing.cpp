@@ -143,7 +143,8 @@ void RunTour(const std::vector<Stop>& tour)
   double last = Now(), lastCpu = MainCpu();
   double longestOther = 0;
   double transitionsWorst = 0, transitionsWorstCpu = 0;
-  int levelsPlayed = 0;
+  int levelsPlayed = 0, levelsAtFirstMenu = 0;
+  bool growthMeasured = false;
   double menuAfterFirstLevel = 0, growthPerLevel = 0, menuLast = 0, levelDecodedMax = 0;
   std::map<std::string, int> seen;  // a change made again is labelled "#2", "#3", ...
   for (size_t i = 0; i < tour.size(); ++i) {
@@ -195,8 +196,13 @@ void RunTour(const std::vector<Stop>& tour)
     std::printf("decoded_MiB in_%s %.1f\n", stopLabel.c_str(), DecodedMiB());
     if (tour[i].state == STATE_MAIN_MENU) {
       // The menu after the first level, then after the last: what each further level left behind.
-      if (levelsPlayed == 1) menuAfterFirstLevel = steady;
-      if (levelsPlayed > 1) growthPerLevel = (steady - menuAfterFirstLevel) / (levelsPlayed - 1);
+      if (levelsAtFirstMenu == 0 && levelsPlayed > 0) {
+        menuAfterFirstLevel = steady;
+        levelsAtFirstMenu = levelsPlayed;
+      } else if (levelsAtFirstMenu > 0 && levelsPlayed > levelsAtFirstMenu) {
+        growthPerLevel = (steady - menuAfterFirstLevel) / (levelsPlayed - levelsAtFirstMenu);
+        growthMeasured = true;
+      }
       menuLast = steady;
     }
     if (tour[i].state <= STATE_LEVEL3 && tour[i].state != STATE_TUTORIAL) {
@@ -214,7 +220,7 @@ void RunTour(const std::vector<Stop>& tour)
   std::printf("frame_ms longest_other %.2f\n", longestOther * 1000);
   std::printf("resident_MiB menu_after_tour %.1f\n", menuLast);
   std::printf("decoded_MiB level_max %.1f\n", levelDecodedMax);
-  if (levelsPlayed > 1) std::printf("resident_growth_MiB per_level %.2f\n", growthPerLevel);
+  if (growthMeasured) std::printf("resident_growth_MiB per_level %.2f\n", growthPerLevel);
   SoundSystemUpdate();  // as the next frame would: the last state's songs go
   std::printf("resident_MiB after_tour %.1f\n", ResidentMiB());
   SoundSystemRelease();

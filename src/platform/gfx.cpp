@@ -6,8 +6,6 @@
 // and collected into one SDL_RenderGeometry batch per run of one blend mode.
 #include "platform/gfx.h"
 
-#include "platform/os_x11.h"
-
 #include <SDL.h>
 
 #include <algorithm>
@@ -432,7 +430,6 @@ bool Present()
   }
   if (sDev.toWindow && !sDev.backBuffer) {
     SDL_RenderPresent(sDev.renderer);
-    os::X11WaitForServer(sDev.window);
   } else if (sDev.toWindow) {
     // The copy covers the whole window without blending: nothing needs clearing under it.
     SDL_SetRenderTarget(sDev.renderer, nullptr);

@@ -10,7 +10,7 @@ namespace os {
 // False when the window is not an X11 one (the caller then asks SDL instead).
 bool X11RequestFullScreen(SDL_Window* window, bool on);
 // Waits until the X server has handled everything sent to it so far (a presented frame
-// included); nothing when the window is not an X11 one.
+// included; the start-up benchmark's "first visible frame"); nothing when not X11.
 void X11WaitForServer(SDL_Window* window);
 
 }  // namespace os
