@@ -57,6 +57,7 @@ struct Device
 
   std::string screenshotPath;
   int failVertexBuffers = 0;
+  int failBackBuffers = 0;
   uint32_t pool = 0;
   uint64_t frame = 0;
 };
@@ -132,7 +133,12 @@ bool MakeBackBuffer(int w, int h)
 {
   SDL_Texture* made = nullptr;
   if (!DrawsStraightToWindow(w, h)) {
-    made = SDL_CreateTexture(sDev.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (sDev.failBackBuffers > 0) {
+      sDev.failBackBuffers--;
+      SDL_SetError("out of video memory (a test's failure)");
+    } else {
+      made = SDL_CreateTexture(sDev.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    }
     if (!made) {
       std::printf("Graphics: no back buffer of %dx%d (%s); ", w, h, SDL_GetError());
       if (sDev.backBuffer)
@@ -620,6 +626,7 @@ void SimulateDeviceReady()
 }
 
 void FailNextVertexBuffers(int count) { sDev.failVertexBuffers = count; }
+void FailNextBackBuffers(int count) { sDev.failBackBuffers = count; }
 
 void RequestScreenshot(const char* pngPath) { sDev.screenshotPath = pngPath ? pngPath : ""; }
 

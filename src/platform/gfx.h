@@ -127,6 +127,7 @@ void NotifyRenderReset();               // SDL_RENDER_TARGETS_RESET or SDL_RENDE
 void SimulateDeviceLost();              // cooperative level and present report lost
 void SimulateDeviceReady();             // a lost device then reports not-reset
 void FailNextVertexBuffers(int count);  // tests: the next count creations fail
+void FailNextBackBuffers(int count);    // tests: the next count back buffers cannot be made
 
 // Frames: the back buffer of the next present as PNG, and a read-back for tests.
 void RequestScreenshot(const char* pngPath);

@@ -26,7 +26,6 @@ static const float MARK_X = 0.0f, MARK_Y = 2.0f;
 static const float MARK_SCALE = 5.0f;
 static const float MARK_SWELL = 0.8f;        // at the beat, the scale is this much larger
 static const double MARK_DECAY_S = 0.07;     // and shrinks back with this time constant
-static const double TAP_WINDOW_MS = 250.0;   // half a beat: every tap has a nearest beat
 
 static bool sCalibrationOpen = false;
 static bool sCalibrationDone = false;        // 16 taps made; the result is shown

@@ -28,7 +28,9 @@ TEST(HostLimits, AnOversizedResizeIsCutToTheDevicesLargestTexture)
   const struct
   {
     int w, h;
-  } sizes[] = {{1, 20000}, {100000, 100000}, {2147483647, 1}, {20000, 300}};
+  } sizes[] = {{1, 20000}, {2147483647, 1}, {100000, 200}, {200, 100000}};
+  // (100000 x 100000 becomes the largest texture both ways, 16384 x 16384 with Mesa: a
+  // picture of 1 GiB, too big a test for a shared machine.)
   HarnessRun run("oversized-resize");
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));

@@ -12,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "engine/VXDataPath.h"
 #include "scores/HighScoreStore.h"
 #include "scores/scores_test_util.h"
 
@@ -143,6 +144,47 @@ TEST(HighScoreCrash, TwoCopiesSavingAtOnceKeepBothEntries)
     }
   }
   EXPECT_EQ(lostRounds, 0) << "rounds in which one of the two entries was lost";
+}
+
+// The player's copy of a shipped table killed at any moment while it is made: the copy is the
+// whole shipped table or not there at all, never a part of it.
+TEST(HighScoreCrash, KilledCopiesAreWholeOrAbsent)
+{
+  if (ThreadCount() != 1) GTEST_SKIP() << "needs a process of one thread: run this test on its own";
+  ScratchDir dir;
+  const fs::path shipped = dir.path / "game/ostrel_highscore_level1.txt";
+  const fs::path copy = dir.path / "user/meshes/ostrel_highscore_level1.txt";
+  fs::create_directories(shipped.parent_path());
+  std::vector<HighScoreEntry> entries;
+  for (size_t k = 0; k < 20000; ++k) entries.push_back({std::to_string(100000 - k), "3", "ship"});
+  const std::string table = HighScoreFormatTable(entries);
+  WriteBytes(shipped, table);
+  std::mt19937 random(777);
+  std::uniform_int_distribution<int> delayUs(0, 20000);
+  int whole = 0, absent = 0;
+  for (int kill = 0; kill < 100; ++kill) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) {
+        unlink(copy.c_str());
+        VXDataPrepareUserCopy(shipped, copy);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (!fs::exists(copy)) {
+      ++absent;
+      continue;
+    }
+    ASSERT_EQ(ReadBytes(copy), table) << "kill " << kill << ": a part of the shipped table";
+    ++whole;
+    ASSERT_LE(OtherFiles(copy.parent_path(), copy), 1) << "kill " << kill << ": stale temporary files stay";
+  }
+  std::printf("100 kills: %d copies whole, %d absent\n", whole, absent);
 }
 
 }  // namespace

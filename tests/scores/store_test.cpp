@@ -198,17 +198,32 @@ TEST(HighScoreStore, FullDiskKeepsTheOldTable)
       << "temporary file left";
 }
 
+// A table that is there but no regular file (a folder, a FIFO that would wait for a writer,
+// /dev/zero that never ends): the save says so at once and replaces nothing.
 TEST(HighScoreStore, UnreadableTableIsNotReplaced)
 {
-  ScratchDir dir;
-  const fs::path file = dir.path / "table.txt";
-  fs::create_directory(file);  // opens, but reading fails
-  gNewHighScoreEntry = {"2000", "50", "newe"};
-  ::testing::internal::CaptureStdout();
-  HighScoreInsertEntry(file.c_str());
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(fs::is_directory(file));
-  EXPECT_NE(out.find("not saved: reading it failed"), std::string::npos) << out;
+  for (const char* kind : {"folder", "fifo", "zero"}) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    const fs::path file = dir.path / "table.txt";
+    const std::string k = kind;
+    if (k == "folder") {
+      fs::create_directory(file);
+    } else if (k == "fifo") {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/zero", file);
+    }
+    gNewHighScoreEntry = {"2000", "50", "newe"};
+    ::testing::internal::CaptureStdout();
+    HighScoreInsertEntry(file.c_str());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Highscore file " + file.string() +
+                       " not saved: reading it failed (it is not a regular file)\n");
+    EXPECT_EQ(fs::symlink_status(file).type(), k == "folder" ? fs::file_type::directory
+                                               : k == "fifo" ? fs::file_type::fifo
+                                                             : fs::file_type::symlink);
+  }
 }
 
 TEST(HighScoreStore, SaveKeepsThePermissionsOfTheFile)
