@@ -36,11 +36,11 @@ bool SoundSystemCreate()
   return true;
 }
 
-Sound SoundLoad(const char* path)
+static Sound Load(const char* path, unsigned mode)
 {
   if (!systemInstance_) SoundSystemCreate();
   snd::SoundHandle sound;
-  int result = snd::SystemCreateSound(systemInstance_, path, snd::MODE_DEFAULT, &sound);
+  int result = snd::SystemCreateSound(systemInstance_, path, mode, &sound);
   if (result != snd::RESULT_OK) {
     PrintError(result);
     std::printf("File not loaded: %s", path ? path : "");
@@ -49,6 +49,9 @@ Sound SoundLoad(const char* path)
   std::printf("File: %s loaded\n", path);
   return Sound{sound.id};
 }
+
+Sound SoundLoad(const char* path) { return Load(path, snd::MODE_DEFAULT); }
+Sound SoundLoadDecodedOnPlay(const char* path) { return Load(path, snd::MODE_DECODE_ON_PLAY); }
 
 Channel SoundPlay(Sound sound)
 {

@@ -29,6 +29,9 @@ extern Sound gLevel3PreviewSound;
 
 bool SoundSystemCreate();
 Sound SoundLoad(const char* path);
+// The same checks and messages, but the samples are decoded only once the sound first plays:
+// for a sound that may wait long or never play (the level selection's previews).
+Sound SoundLoadDecodedOnPlay(const char* path);
 Channel SoundPlay(Sound sound);
 const char* SoundErrorText(int code);
 void SoundSystemUpdate();

@@ -146,7 +146,9 @@ void VXGfxFrameStart()
 {
   if (!gfx::DeviceExists()) return;
   if (!gVXWindowActive) {
-    os::Sleep(200);
+    // A window in the background draws nothing and wakes five times a second, or at once
+    // when a key, the close button or a signal comes in, so quitting never waits for it.
+    os::SleepUntilMessage(200);
     return;
   }
   if (IsDeviceLost()) {

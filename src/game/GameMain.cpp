@@ -17,16 +17,22 @@
 #include "engine/VXSystem.h"
 #include "objects/Emitter.h"
 
+constexpr int FPS_MAX = 1000;
+// Play may draw this many frames per refresh: each one reads the lane keys for the judgement.
+constexpr double KEY_TIMING_FRAMES_PER_REFRESH = 4.0;
+
 static void PrintUsage(std::FILE* out)
 {
   std::fputs(
-      "usage: tembral [--start STATE] [--windowed | --fullscreen] [--size WxH]\n"
+      "usage: tembral [--start STATE] [--windowed | --fullscreen] [--size WxH] [--fps N]\n"
       "  --start STATE   begin in STATE instead of the splash screen, e.g. STATE_CHART_EDITOR (the "
       "beat-chart\n"
       "                  recorder) or STATE_PARTICLE_TEST; any state name, or its id 0 .. 14\n"
       "  --windowed      open in a window (800x600 unless --size says), whatever the settings say\n"
       "  --size WxH      the window's client size, e.g. 1280x720; opens windowed unless --fullscreen\n"
       "  --fullscreen    open full screen, whatever the settings say\n"
+      "  --fps N         at most N frames a second on every screen, 0 for no limit (default: the\n"
+      "                  display's refresh rate in menus, four times it while playing)\n"
       "  --version       the game's version\n"
       "  --help          this text\n"
       "Start options hold for this run only; the options screen's choices are saved.\n"
@@ -54,6 +60,14 @@ static int ParseState(const char* text)
   return state >= 0 && state < STATE_NUM_REAL ? state : -1;
 }
 
+// A frame rate of 0 .. FPS_MAX; -1 when the text is none.
+static int ParseFrameRate(const char* text)
+{
+  char* end = nullptr;
+  const long fps = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && fps >= 0 && fps <= FPS_MAX ? (int)fps : -1;
+}
+
 // "WxH" with both sides from 1 to 16384; false for anything else.
 static bool ParseSize(const char* text, int* w, int* h)
 {
@@ -79,6 +93,10 @@ int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* opt
       options->firstState = ParseState(argv[++i]);
       continue;
     }
+    if (std::strcmp(a, "--fps") == 0 && value && ParseFrameRate(value) >= 0) {
+      options->framesPerSecond = ParseFrameRate(argv[++i]);
+      continue;
+    }
     if (std::strcmp(a, "--size") == 0 && value && ParseSize(value, &options->windowW, &options->windowH)) {
       ++i;
       sizeGiven = true;
@@ -98,6 +116,9 @@ int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* opt
         std::fprintf(stderr, "tembral: --start needs a state, not %s\n", value ? value : "nothing");
       else if (std::strcmp(a, "--size") == 0)
         std::fprintf(stderr, "tembral: --size needs WxH (e.g. 1280x720), not %s\n", value ? value : "nothing");
+      else if (std::strcmp(a, "--fps") == 0)
+        std::fprintf(stderr, "tembral: --fps needs frames per second from 0 to %d, not %s\n", FPS_MAX,
+                     value ? value : "nothing");
       else
         std::fprintf(stderr, "tembral: unknown option %s\n", a);
     }
@@ -122,6 +143,28 @@ void GameFrame()
   else if (gGameStateCurr == STATE_MAIN_MENU && VXInputCheckTriggered(VK_ESCAPE))
     gGameStateNext = STATE_QUIT;
   gFrameTime = (float)gVXFrameTime;
+}
+
+static bool IsPlayState(int state)
+{
+  // The chart editor records taps against the song as the levels judge them.
+  return state == STATE_LEVEL1 || state == STATE_LEVEL2 || state == STATE_LEVEL3 || state == STATE_TUTORIAL ||
+         state == STATE_CHART_EDITOR;
+}
+
+double GameFrameCap(int state, int framesPerSecond, double refreshHz)
+{
+  if (framesPerSecond >= 0) return framesPerSecond;
+  const double refresh = refreshHz > 0.0 ? refreshHz : 60.0;
+  return IsPlayState(state) ? KEY_TIMING_FRAMES_PER_REFRESH * refresh : refresh;
+}
+
+void GameApplyFrameCap(int state, int framesPerSecond)
+{
+  const double refresh = VXSystemDisplayRefreshRate();
+  // A screen that times taps (the calibration on the options screen) asks for play's rate.
+  VXFrameRateControllerSetCaps(GameFrameCap(state, framesPerSecond, refresh),
+                               GameFrameCap(STATE_LEVEL1, framesPerSecond, refresh));
 }
 
 int GameMain(const GameMainOptions& options)
@@ -155,6 +198,7 @@ int GameMain(const GameMainOptions& options)
       StateManagerUpdate();
       GameStateLoad();
     }
+    GameApplyFrameCap(gGameStateCurr, options.framesPerSecond);
     GameStateInit();
     while (gGameStateCurr == gGameStateNext) GameFrame();
     GameStateFree();

@@ -142,6 +142,8 @@ void FlushBatch();
 bool CanDraw();  // in a scene on a working device
 void FontsEndFrame(uint64_t frame);
 void FontsReleaseAll();
+// Closes the fonts kept open after their release for a later request of the same font.
+void FontsCloseIdle();
 uint64_t FrameNumber();
 void PoolAdd(int delta);
 

@@ -1,5 +1,7 @@
 #include "platform/os.h"
 
+#include "platform/os_x11.h"
+
 #include <SDL.h>
 
 #include <csignal>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <ctime>
 
 namespace os {
 
@@ -48,6 +51,7 @@ struct OsState
 OsState s;
 
 const uint64_t VIRTUAL_FREQUENCY = 1000000000ull;  // nanoseconds
+const uint64_t SPIN_MICROSECONDS = 500;             // the end of a paced wait that is spun
 
 long Send(unsigned message, uintptr_t wParam, intptr_t lParam)
 {
@@ -74,6 +78,13 @@ bool InitVideo()
     return false;
   }
   return true;
+}
+
+// A window a player can see, as opposed to the headless host's offscreen one.
+bool OnADisplay()
+{
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
 void PostSize(uintptr_t kind, int w, int h) { PostMessage(MSG_SIZE, kind, MakeSizeParam(w, h)); }
@@ -161,13 +172,13 @@ bool RegisterWindowClass(const char* className, WindowProc proc)
 bool UnregisterWindowClass(const char* className)
 {
   if (s.className != className) return false;
-  // The process ends right after this; the window goes with the class so that a second
-  // start-up in the same process (tests) begins from nothing.
   DestroyMainWindow();
-  if (s.window) {
-    SDL_DestroyWindow(s.window);
-    s.window = nullptr;
-  }
+  // Offscreen, the window goes with the class so that a second start-up in the same process
+  // (tests) begins from nothing. A visible window is left to the end of the process, which
+  // follows at once: taking a full-screen window down through SDL waits up to a tenth of a
+  // second for the window manager to give the screen back first.
+  if (s.window && !OnADisplay()) SDL_DestroyWindow(s.window);
+  s.window = nullptr;
   s.className.clear();
   s.proc = nullptr;
   s.queue.clear();
@@ -218,8 +229,10 @@ void DestroyMainWindow()
 {
   if (!s.window || s.windowGone) return;
   // The SDL window stays alive until the class goes: the frame that saw the close still
-  // draws and presents, into a window the player no longer sees.
-  SDL_HideWindow(s.window);
+  // draws and presents, into a window the player no longer sees. A visible window is not
+  // hidden through SDL (from full screen that waits on the window manager); it goes with
+  // the process a frame or two later.
+  if (!OnADisplay()) SDL_HideWindow(s.window);
   s.windowGone = true;
   Send(MSG_DESTROY, 0, 0);
 }
@@ -299,7 +312,7 @@ void SetFullScreenPlacement()
   SDL_SetWindowBordered(s.window, SDL_FALSE);
   SDL_SetWindowPosition(s.window, 0, 0);
   SDL_SetWindowSize(s.window, w, h);
-  SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!X11RequestFullScreen(s.window, true)) SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowWindow(s.window);
 }
 
@@ -315,7 +328,7 @@ void SetWindowedPlacement(int x, int y, int clientW, int clientH)
     PostSize(SIZE_RESTORED, clientW, clientH);
     return;
   }
-  SDL_SetWindowFullscreen(s.window, 0);
+  if (!X11RequestFullScreen(s.window, false)) SDL_SetWindowFullscreen(s.window, 0);
   SDL_SetWindowBordered(s.window, SDL_TRUE);
   SDL_SetWindowSize(s.window, clientW, clientH);
   SDL_SetWindowPosition(s.window, x, y);
@@ -576,6 +589,55 @@ void Sleep(unsigned milliseconds)
     return;
   }
   SDL_Delay(milliseconds);
+}
+
+void WaitUntilCounter(uint64_t target)
+{
+  if (s.config.headless) return;
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  // A sleep wakes up to a few tenths of a millisecond late; the rest is spun.
+  const uint64_t spin = frequency / 1000 * SPIN_MICROSECONDS / 1000;
+  for (;;) {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (now >= target) return;
+    const uint64_t left = target - now;
+    if (left <= spin) continue;
+    const double seconds = (double)(left - spin) / (double)frequency;
+    timespec t{};
+    t.tv_sec = (time_t)seconds;
+    t.tv_nsec = (long)((seconds - (double)t.tv_sec) * 1e9);
+    nanosleep(&t, nullptr);
+  }
+}
+
+void SleepUntilMessage(unsigned milliseconds)
+{
+  if (s.config.headless || !SDL_WasInit(SDL_INIT_EVENTS)) {
+    Sleep(milliseconds);
+    return;
+  }
+  // Slept in short steps: the close button, a signal, a key or the window coming back wake
+  // it at once. Events stay queued for the pump; the pointer's movements wake nothing.
+  const uint64_t end = SDL_GetTicks64() + milliseconds;
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT) || SDL_HasEvent(SDL_WINDOWEVENT) || SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP)) return;
+    const uint64_t now = SDL_GetTicks64();
+    if (now >= end) return;
+    SDL_Delay((Uint32)std::min<uint64_t>(10, end - now));
+  }
+}
+
+double DisplayRefreshRate()
+{
+  if (s.config.headless) return 60.0;
+  SDL_DisplayMode mode{};
+  if (s.window && SDL_GetWindowDisplayMode(s.window, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  const int index = s.window ? SDL_GetWindowDisplayIndex(s.window) : 0;
+  if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  return 60.0;
 }
 
 void SetCounterFrequencyOverride(uint64_t frequency)

@@ -102,6 +102,14 @@ void SetFrameTime(double seconds);  // headless: virtual seconds per pump from n
 uint64_t Counter();
 uint64_t CounterFrequency();
 void Sleep(unsigned milliseconds);
+// Real window: returns once the counter reaches `target` (sleeps, then spins the last stretch
+// that a sleep cannot hit exactly). Returns at once when the target has passed or headless.
+void WaitUntilCounter(uint64_t target);
+// Real window: sleeps up to `milliseconds` but wakes as soon as an event (a key, the close
+// button, a signal) is waiting; headless: the same as Sleep.
+void SleepUntilMessage(unsigned milliseconds);
+// The refresh rate of the display the window is on, in hertz; 60 when unknown or headless.
+double DisplayRefreshRate();
 void SetCounterFrequencyOverride(uint64_t frequency);  // tests: 0 exercises the zero-frequency path
 void ClearCounterFrequencyOverride();
 

@@ -9,6 +9,7 @@
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
+#include "engine/VXFrameRateController.h"
 #include "engine/VXInput.h"
 #include "objects/CreateObjects.h"
 #include "objects/GameObjectInstance.h"
@@ -142,6 +143,7 @@ void CalibrationOpen()
                                               sCalibrationPool, CALIBRATION_POOL_NUM, sizeof(GameObjectInstance));
   ScreenInstanceCreate(sCalibrationPool, CALIBRATION_POOL_NUM, TYPE_MENU_FOOTER_OPTIONS, 11.0f, -60.0f);
   sCalibrationOpen = true;
+  VXFrameRateControllerTimeKeys(true);  // taps are read once a frame: as fine as in play
   StartAgain();
   SwellMark();
 }
@@ -154,6 +156,7 @@ void CalibrationClose()
   GameObjectInstanceDestroyAll(sCalibrationPool, CALIBRATION_POOL_NUM, sizeof(GameObjectInstance));
   sCalibrationMark = nullptr;
   sCalibrationOpen = false;
+  VXFrameRateControllerTimeKeys(false);
 }
 
 bool CalibrationIsOpen() { return sCalibrationOpen; }

@@ -96,10 +96,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The page played in the harness at 1 ms frames (so a tap lands within a millisecond of its
 // time): from the options screen, C, then taps on the click at given offsets from its beats.
+// The open page reads the keys as often as play does (the headless display refreshes at 60).
 std::string TapScript(const std::vector<double>& tapOffsetsMs)
 {
   std::ostringstream script;
-  script << "frames 2\ntap C\nexpect sCalibrationOpen == 1\n";
+  script << "frames 2\nexpect gVXFrameRateCap == 60\ntap C\nexpect sCalibrationOpen == 1\n"
+         << "expect gVXFrameRateCap == 240\n";
   // The click's clock is 1 ms at the first frame after C; beat k is at k * 500 ms.
   long frame = 1;  // the clock in ms at the next frame
   for (size_t i = 0; i < tapOffsetsMs.size(); ++i) {
@@ -166,6 +168,7 @@ TEST(CalibrationPage, BackspaceLeavesTheOffsetAsItWas)
                              "expect sCalibrationDone == 1\n"
                              "tap BACK\nframes 1\n"
                              "expect sCalibrationOpen == 0\n"
+                             "expect gVXFrameRateCap == 60\n"
                              "expect settings.audioOffsetMs == -12\n"
                              "expect calibration.clickPlaying == 0\n"
                              "tap UP\nframes 1\ntap RETURN\n"
