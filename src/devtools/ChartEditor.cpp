@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "audio/MusicClock.h"
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXDataPath.h"
@@ -59,6 +60,7 @@ static float sSpectrum[SPECTRUM_BANDS];
 static GameObjectInstance sEditorPool[GAME_OBJ_INST_NUM_MAX];
 static Sound sEditorSong;
 static Channel sEditorChannel;
+static MusicClock sEditorMusic;  // the play clock follows the song as heard
 
 static GameObjectInstance* CreateMarker(int lane)
 {
@@ -221,6 +223,7 @@ void ChartEditorUpdate()
   if (sEditorStarted && sEditorMusicPending) {
     sEditorChannel = SoundPlay(sEditorSong);
     ChannelSetVolume(sEditorChannel, 0.5f);
+    MusicClockStart(&sEditorMusic, sEditorChannel, sPlayTime);
     sEditorMusicPending = false;
   }
   bool paused = false;
@@ -228,6 +231,8 @@ void ChartEditorUpdate()
   if (VXInputCheckTriggered(VK_SPACE)) {
     if (ChannelSetPaused(sEditorChannel, !paused) == 0) paused = !paused;
     beatTracker = sNoteCount;
+    // Scrolled while paused, the song goes on from where the chart was left.
+    if (!paused) MusicClockStart(&sEditorMusic, sEditorChannel, timeTracker, sSongPositionMs / 1000.0);
   }
   if (VXInputCheckTriggered(VK_RETURN)) sSelectMode = !sSelectMode;
   UpdateScroll();
@@ -237,7 +242,7 @@ void ChartEditorUpdate()
       sPlayTime = timeTracker;
       ChannelSetPosition(sEditorChannel, sSongPositionMs);
     } else {
-      sPlayTime += gFrameTime;
+      sPlayTime += (float)MusicClockStep(&sEditorMusic, sPlayTime, gFrameTime);
       timeTracker = sPlayTime;
     }
     if (sSelectMode)
@@ -320,6 +325,7 @@ void ChartEditorFree()
                 sChartOutPath.c_str(), recorded);
   ChannelStop(sEditorChannel);
   sEditorChannel = Channel();
+  MusicClockStop(&sEditorMusic);
   GameObjectInstanceDestroyAll(sEditorPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
   std::memset(sNoteMarkers, 0, sizeof sNoteMarkers);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/MusicClock.h"
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
@@ -18,10 +19,16 @@
 static void PrintUsage(std::FILE* out)
 {
   std::fputs(
-      "usage: tembral [--start STATE]\n"
+      "usage: tembral [--start STATE] [--audio-offset MS] [--audio-buffer FRAMES] [--clock-log]\n"
       "  --start STATE   begin in STATE instead of the splash screen, e.g. STATE_CHART_EDITOR (the "
       "beat-chart\n"
       "                  recorder) or STATE_PARTICLE_TEST; any state name, or its id 0 .. 14\n"
+      "  --audio-offset MS\n"
+      "                  the music is heard MS milliseconds later than the sound device tells\n"
+      "                  (-1000 .. 1000; a wireless headset needs 150 or more): the notes wait for it\n"
+      "  --audio-buffer FRAMES\n"
+      "                  the sound device's buffer, 64 .. 8192 frames at 48 kHz (default 1024)\n"
+      "  --clock-log     print the play clock and the song position once a second of play\n"
       "  --help          this text\n"
       "states:",
       out);
@@ -47,19 +54,50 @@ static int ParseState(const char* text)
   return state >= 0 && state < STATE_NUM_REAL ? state : -1;
 }
 
+// A whole number or a decimal in [lo, hi]; false for anything else (trailing text, NaN).
+static bool ParseNumber(const char* text, double lo, double hi, double* out)
+{
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(value >= lo && value <= hi)) return false;
+  *out = value;
+  return true;
+}
+
 int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* options)
 {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    if (std::strcmp(a, "--start") == 0 && i + 1 < argc && ParseState(argv[i + 1]) >= 0) {
+    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    double value = 0.0;
+    if (std::strcmp(a, "--start") == 0 && next && ParseState(next) >= 0) {
       options->firstState = ParseState(argv[++i]);
+      continue;
+    }
+    if (std::strcmp(a, "--audio-offset") == 0 && next && ParseNumber(next, -1000.0, 1000.0, &value)) {
+      options->audioOffsetMs = value;
+      ++i;
+      continue;
+    }
+    if (std::strcmp(a, "--audio-buffer") == 0 && next && ParseNumber(next, 64, 8192, &value) &&
+        value == (int)value) {
+      options->audioBufferFrames = (int)value;
+      ++i;
+      continue;
+    }
+    if (std::strcmp(a, "--clock-log") == 0) {
+      options->clockLog = true;
       continue;
     }
     const bool help = std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
     if (!help) {
+      const char* shown = next ? next : "nothing";
       if (std::strcmp(a, "--start") == 0)
-        std::fprintf(stderr, "tembral: --start needs a state, not %s\n",
-                     i + 1 < argc ? argv[i + 1] : "nothing");
+        std::fprintf(stderr, "tembral: --start needs a state, not %s\n", shown);
+      else if (std::strcmp(a, "--audio-offset") == 0)
+        std::fprintf(stderr, "tembral: --audio-offset needs milliseconds from -1000 to 1000, not %s\n", shown);
+      else if (std::strcmp(a, "--audio-buffer") == 0)
+        std::fprintf(stderr, "tembral: --audio-buffer needs a frame count from 64 to 8192, not %s\n", shown);
       else
         std::fprintf(stderr, "tembral: unknown option %s\n", a);
     }
@@ -96,6 +134,9 @@ int GameMain(const GameMainOptions& options)
     return 1;
   }
   VXSystemSetIcon(103);
+  SoundSetAudioOffsetMs(options.audioOffsetMs);
+  SoundConfigureDeviceBuffer(options.audioBufferFrames);
+  gMusicClockLog = options.clockLog;
   gFrameTime = 0.0f;
   gGameStateCurr = gGameStatePrev = gGameStateNext = options.firstState;
   StateManagerUpdate();
@@ -107,6 +148,7 @@ int GameMain(const GameMainOptions& options)
     if (gGameStateCurr == STATE_RESTART) {
       gGameStateCurr = gGameStateNext = gGameStatePrev;
     } else {
+      SoundSystemStateChange();  // a lost sound device that is back plays again from here
       StateManagerUpdate();
       GameStateLoad();
     }

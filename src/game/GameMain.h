@@ -7,10 +7,15 @@
 struct GameMainOptions
 {
   int firstState = STATE_SPLASH;
+  double audioOffsetMs = 0.0;  // the player's audio offset (positive: music heard later)
+  int audioBufferFrames = 0;   // the device buffer to ask for; 0: the game's choice
+  bool clockLog = false;       // a line a second with the play clock and the song position
 };
 
 // The game's command line: "--start STATE" (a state's name, e.g. STATE_CHART_EDITOR, or its
-// id) picks the first state in place of the splash screen. Returns -1 to go on, or the exit
+// id) picks the first state in place of the splash screen; "--audio-offset MS" sets the
+// player's audio offset, "--audio-buffer FRAMES" the device buffer, "--clock-log" the clock
+// lines. Returns -1 to go on, or the exit
 // status after printing the usage: 0 for --help, 2 for an option or state it does not know.
 int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* options);
 
