@@ -2,9 +2,15 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -399,11 +405,29 @@ void MixUnlocked(System* s, int16_t* out, int frames)
   }
 }
 
+// Once, on the mixing thread: real-time scheduling where the system allows it (root, or a
+// real-time limit), else the highest priority it allows. SDL asks a desktop's real-time kit
+// for it; without that kit (no session bus) this is the only way to keep a busy machine's
+// other work from starving the sound.
+void TuneAudioThread()
+{
+  int policy = 0;
+  sched_param param{};
+  if (pthread_getschedparam(pthread_self(), &policy, &param) == 0 && (policy == SCHED_RR || policy == SCHED_FIFO))
+    return;
+  param.sched_priority = sched_get_priority_min(SCHED_RR) + 9;
+  if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
+  const id_t tid = (id_t)syscall(SYS_gettid);
+  for (int nice = -20; nice < 0; nice += 5)
+    if (setpriority(PRIO_PROCESS, tid, nice) == 0) return;
+}
+
 // Runs on SDL's audio thread with the device's lock held: only the mix and a few counters,
 // nothing that allocates, waits or touches a file.
 void AudioCallback(void* user, Uint8* stream, int len)
 {
   System* s = (System*)user;
+  if (s->callbacks == 0) TuneAudioThread();
   const int frames = len / (int)(sizeof(int16_t) * OUTPUT_CHANNELS);
   const int64_t start = MonotonicNs();
   // The server held what the last callbacks gave it and has played on since; if that ran out
@@ -424,8 +448,28 @@ void AudioCallback(void* user, Uint8* stream, int len)
   ++s->callbacks;
 }
 
+// What the device's callbacks looked like, once, as it closes: the gaps a listener heard and
+// how much of a buffer's time the mixing took.
+void ReportDevice(System* s)
+{
+  if (!s->device || s->callbacks == 0) return;
+  SDL_LockAudioDevice(s->device);
+  const uint64_t n = s->callbacks < (uint64_t)CALLBACK_TIMES_KEPT ? s->callbacks : CALLBACK_TIMES_KEPT;
+  float sorted[CALLBACK_TIMES_KEPT];
+  std::memcpy(sorted, s->callbackUs, sizeof(float) * n);
+  const uint64_t underruns = s->underruns, callbacks = s->callbacks;
+  const double maxUs = s->callbackMaxUs;
+  SDL_UnlockAudioDevice(s->device);
+  std::sort(sorted, sorted + n);
+  std::printf("Sound: %llu underruns in %.0f s; mixing took %.0f us at the 99th percentile, %.0f us at most, of "
+              "a %.0f us buffer\n",
+              (unsigned long long)underruns, (double)callbacks * s->bufferFrames / SAMPLE_RATE,
+              sorted[(size_t)((n - 1) * 0.99)], maxUs, s->bufferFrames * 1e6 / SAMPLE_RATE);
+}
+
 void CloseDevice(System* s)
 {
+  ReportDevice(s);
   if (s->device) SDL_CloseAudioDevice(s->device);
   s->device = 0;
   s->bufferFrames = 0;
@@ -482,6 +526,10 @@ bool OpenDevice(System* s, const char** why)
     *why = driver ? driver : "no driver";
     return false;
   }
+  // The mixing thread asks for real-time scheduling (a desktop grants it through its
+  // real-time kit): with every core busy, a thread that merely has a high priority still
+  // waits its turn longer than a buffer lasts.
+  SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
   SDL_AudioSpec want{};
   SDL_AudioSpec have{};
   want.freq = SAMPLE_RATE;
