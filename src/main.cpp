@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/VXDataPath.h"
+#include "engine/VXGraphics.h"
 #include "game/GameMain.h"
 #include "game/GameStates.h"
 #include "platform/os.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
   if (status >= 0) return status;
   // Started outside the game folder (an installed copy, or from a menu): find it.
   VXDataEnterGameFolder();
+  if (options.windowW > 0) VXGfxSetWindowedSize(options.windowW, options.windowH);
   os::Configure(os::HostConfig{});
   GameStatesRegisterAll();
   return GameMain(options);

@@ -26,6 +26,7 @@ float gVXWorldMinX, gVXWorldMaxX, gVXWorldMinY, gVXWorldMaxY;
 
 static gfx::PresentParams sPresentParams;
 static uint32_t sWindowedWidth, sWindowedHeight;  // fixes the camera and the world extents
+static int sWindowedPlacementW = 800, sWindowedPlacementH = 600;
 static bool sSwitchPending;
 static bool sDeviceLost;
 static const uint32_t sClearColour = 0;
@@ -108,6 +109,15 @@ static bool IsDeviceLost()
   return false;
 }
 
+void VXGfxSetWindowedSize(int w, int h)
+{
+  sWindowedPlacementW = w;
+  sWindowedPlacementH = h;
+}
+
+int VXGfxWindowedWidth() { return sWindowedPlacementW; }
+int VXGfxWindowedHeight() { return sWindowedPlacementH; }
+
 static void SwitchScreenMode()
 {
   OnLostDevice();
@@ -122,7 +132,7 @@ static void SwitchScreenMode()
     sPresentParams.backBufferWidth = sWindowedWidth;
     sPresentParams.backBufferHeight = sWindowedHeight;
     sPresentParams.windowed = true;
-    os::SetWindowedPlacement(50, 50, 800, 600);
+    os::SetWindowedPlacement(50, 50, sWindowedPlacementW, sWindowedPlacementH);
   }
   if (!gfx::Reset(&sPresentParams)) VX_ASSERT_MESG(0, "Mesg: Device failed to reset\n");
   OnResetDevice();

@@ -33,6 +33,11 @@ void VXGfxExit();
 void VXGfxFrameStart();
 void VXGfxFrameEnd();
 void VXGfxToggleFullScreen();
+// The window's client size whenever it is windowed: at creation and on every switch back from
+// full screen. 800x600 unless the player starts the game with a size.
+void VXGfxSetWindowedSize(int w, int h);
+int VXGfxWindowedWidth();
+int VXGfxWindowedHeight();
 bool VXGfxResetDevice();
 void VXGfxSetBackBufferSize(uint32_t width, uint32_t height);  // the window procedure's size messages
 bool VXGfxIsWindowed();                                        // the present parameters say windowed

@@ -22,7 +22,7 @@ bool VXSystemInit()
   sMinMaxSinceRestore = false;
   gVXWindowActive = false;
   os::RegisterWindowClass(CLASS_NAME, VXSystemWindowProc);
-  if (!os::CreateMainWindow(CLASS_NAME, "Pelion Engine", 100, 100, 800, 600)) {
+  if (!os::CreateMainWindow(CLASS_NAME, "Pelion Engine", 100, 100, VXGfxWindowedWidth(), VXGfxWindowedHeight())) {
     sInitFailure = "the game window could not be created (no display?)";
     return false;
   }

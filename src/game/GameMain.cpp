@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/MusicClock.h"
+#include "audio/Settings.h"
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
@@ -19,17 +20,23 @@
 static void PrintUsage(std::FILE* out)
 {
   std::fputs(
-      "usage: tembral [--start STATE] [--audio-offset MS] [--audio-buffer FRAMES] [--clock-log]\n"
+      "usage: tembral [--start STATE] [--windowed | --fullscreen] [--size WxH] [--audio-offset MS]\n"
+      "               [--audio-buffer FRAMES] [--clock-log]\n"
       "  --start STATE   begin in STATE instead of the splash screen, e.g. STATE_CHART_EDITOR (the "
       "beat-chart\n"
       "                  recorder) or STATE_PARTICLE_TEST; any state name, or its id 0 .. 14\n"
+      "  --windowed      open in a window (800x600 unless --size says), whatever the settings say\n"
+      "  --size WxH      the window's client size, e.g. 1280x720; opens windowed unless --fullscreen\n"
+      "  --fullscreen    open full screen, whatever the settings say\n"
       "  --audio-offset MS\n"
       "                  the music is heard MS milliseconds later than the sound device tells\n"
       "                  (-1000 .. 1000; a wireless headset needs 150 or more): the notes wait for it\n"
       "  --audio-buffer FRAMES\n"
       "                  the sound device's buffer, 64 .. 8192 frames at 48 kHz (default 1024)\n"
       "  --clock-log     print the play clock and the song position once a second of play\n"
+      "  --version       the game's version\n"
       "  --help          this text\n"
+      "Start options hold for this run only; the options screen's choices are saved.\n"
       "states:",
       out);
   int column = 7;
@@ -64,24 +71,54 @@ static bool ParseNumber(const char* text, double lo, double hi, double* out)
   return true;
 }
 
+// "WxH" with both sides from 1 to 16384; false for anything else.
+static bool ParseSize(const char* text, int* w, int* h)
+{
+  char* end = nullptr;
+  const long width = std::strtol(text, &end, 10);
+  if (end == text || *end != 'x') return false;
+  const char* second = end + 1;
+  const long height = std::strtol(second, &end, 10);
+  if (end == second || *end != '\0' || width < 1 || height < 1 || width > 16384 || height > 16384)
+    return false;
+  *w = (int)width;
+  *h = (int)height;
+  return true;
+}
+
 int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* options)
 {
+  bool sizeGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-    double value = 0.0;
-    if (std::strcmp(a, "--start") == 0 && next && ParseState(next) >= 0) {
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    double number = 0.0;
+    if (std::strcmp(a, "--start") == 0 && value && ParseState(value) >= 0) {
       options->firstState = ParseState(argv[++i]);
       continue;
     }
-    if (std::strcmp(a, "--audio-offset") == 0 && next && ParseNumber(next, -1000.0, 1000.0, &value)) {
-      options->audioOffsetMs = value;
+    if (std::strcmp(a, "--size") == 0 && value && ParseSize(value, &options->windowW, &options->windowH)) {
+      ++i;
+      sizeGiven = true;
+      continue;
+    }
+    if (std::strcmp(a, "--windowed") == 0 || std::strcmp(a, "--fullscreen") == 0) {
+      options->screenMode = a[2] == 'w' ? GAME_SCREEN_WINDOWED : GAME_SCREEN_FULL;
+      continue;
+    }
+    if (std::strcmp(a, "--version") == 0) {
+      std::printf("tembral %s\n", TEMBRAL_VERSION);
+      return 0;
+    }
+    if (std::strcmp(a, "--audio-offset") == 0 && value && ParseNumber(value, -1000.0, 1000.0, &number)) {
+      options->audioOffsetMs = number;
+      options->audioOffsetGiven = true;
       ++i;
       continue;
     }
-    if (std::strcmp(a, "--audio-buffer") == 0 && next && ParseNumber(next, 64, 8192, &value) &&
-        value == (int)value) {
-      options->audioBufferFrames = (int)value;
+    if (std::strcmp(a, "--audio-buffer") == 0 && value && ParseNumber(value, 64, 8192, &number) &&
+        number == (int)number) {
+      options->audioBufferFrames = (int)number;
       ++i;
       continue;
     }
@@ -91,9 +128,11 @@ int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* opt
     }
     const bool help = std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
     if (!help) {
-      const char* shown = next ? next : "nothing";
+      const char* shown = value ? value : "nothing";
       if (std::strcmp(a, "--start") == 0)
         std::fprintf(stderr, "tembral: --start needs a state, not %s\n", shown);
+      else if (std::strcmp(a, "--size") == 0)
+        std::fprintf(stderr, "tembral: --size needs WxH (e.g. 1280x720), not %s\n", shown);
       else if (std::strcmp(a, "--audio-offset") == 0)
         std::fprintf(stderr, "tembral: --audio-offset needs milliseconds from -1000 to 1000, not %s\n", shown);
       else if (std::strcmp(a, "--audio-buffer") == 0)
@@ -104,6 +143,8 @@ int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* opt
     PrintUsage(help ? stdout : stderr);
     return help ? 0 : 2;  // asked-for help is no error
   }
+  // A size alone asks for a window of that size.
+  if (sizeGiven && options->screenMode == GAME_SCREEN_SAVED) options->screenMode = GAME_SCREEN_WINDOWED;
   return -1;
 }
 
@@ -134,14 +175,18 @@ int GameMain(const GameMainOptions& options)
     return 1;
   }
   VXSystemSetIcon(103);
-  SoundSetAudioOffsetMs(options.audioOffsetMs);
+  // Given for this run, the offset goes over whatever the saved settings hold.
+  if (options.audioOffsetGiven) SoundSetAudioOffsetMs(options.audioOffsetMs);
   SoundConfigureDeviceBuffer(options.audioBufferFrames);
   gMusicClockLog = options.clockLog;
   gFrameTime = 0.0f;
   gGameStateCurr = gGameStatePrev = gGameStateNext = options.firstState;
   StateManagerUpdate();
   VXSystemSetWindowTitle("Tembral - by Team Ostrel");
-  VXGfxToggleFullScreen();
+  // This run's start option over the choice; the game opens full screen only when that is the
+  // choice, so the options screen shows what the player sees.
+  if (options.screenMode != GAME_SCREEN_SAVED) gFullScreenOn = options.screenMode == GAME_SCREEN_FULL;
+  if (gFullScreenOn) VXGfxToggleFullScreen();
 
   while (gGameStateCurr != STATE_QUIT) {
     VXSystemReset();

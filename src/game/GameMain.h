@@ -2,21 +2,36 @@
 // harness both run exactly this.
 #pragma once
 
+#include <string>
+
 #include "engine/GameStateManager.h"
+
+// How the window opens: as the saved settings say, or as a start option says for this run.
+enum GameScreenMode
+{
+  GAME_SCREEN_SAVED,
+  GAME_SCREEN_WINDOWED,
+  GAME_SCREEN_FULL,
+};
 
 struct GameMainOptions
 {
   int firstState = STATE_SPLASH;
-  double audioOffsetMs = 0.0;  // the player's audio offset (positive: music heard later)
-  int audioBufferFrames = 0;   // the device buffer to ask for; 0: the game's choice
-  bool clockLog = false;       // a line a second with the play clock and the song position
+  int screenMode = GAME_SCREEN_SAVED;
+  int windowW = 0, windowH = 0;  // --size: the windowed client size; 0 keeps the host's
+  std::string settingsPath;      // the settings file read at start and written on a change; empty: none
+  double audioOffsetMs = 0.0;    // the player's audio offset (positive: music heard later)
+  bool audioOffsetGiven = false;  // --audio-offset was on the command line
+  int audioBufferFrames = 0;     // the device buffer to ask for; 0: the game's choice
+  bool clockLog = false;         // a line a second with the play clock and the song position
 };
 
 // The game's command line: "--start STATE" (a state's name, e.g. STATE_CHART_EDITOR, or its
-// id) picks the first state in place of the splash screen; "--audio-offset MS" sets the
-// player's audio offset, "--audio-buffer FRAMES" the device buffer, "--clock-log" the clock
-// lines. Returns -1 to go on, or the exit
-// status after printing the usage: 0 for --help, 2 for an option or state it does not know.
+// id) picks the first state in place of the splash screen; "--windowed", "--size WxH" and
+// "--fullscreen" choose the window for this run; "--audio-offset MS" sets the player's audio
+// offset, "--audio-buffer FRAMES" the device buffer, "--clock-log" the clock lines. Returns -1
+// to go on, or the exit status after printing the usage or the version: 0 for --help and
+// --version, 2 for an option or value it does not know.
 int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* options);
 
 // Runs the game until the quit pseudo-state; returns the process exit status.

@@ -15,8 +15,6 @@
 #include "platform/gfx.h"
 #include "platform/os.h"
 
-std::string HarnessPath(const std::string& path);
-
 namespace {
 
 std::deque<ScriptLine> sLines;
@@ -116,117 +114,167 @@ int Int(const ScriptLine& line, size_t i)
   return std::atoi(line.words[i].c_str());
 }
 
-// Runs one line. Returns true when the line is done, false when it holds the script until a
-// later pump (frames still to run, a condition not yet met).
+// The built-in commands. Each returns true when its line is done, false when it holds the
+// script until a later pump (frames still to run, a condition not yet met).
+bool RunFrames(ScriptLine& line)
+{
+  if (!sWaiting) {
+    sFramesLeft = std::atol(line.words.size() > 1 ? line.words[1].c_str() : "1");
+    if (sFramesLeft <= 0) return true;
+    sWaiting = true;
+  }
+  if (sFramesLeft-- > 0) return false;  // this pump's frame is one of them
+  sWaiting = false;
+  return true;
+}
+
+// down, up and tap: a key event; a tap holds the key down for one frame.
+bool RunKey(ScriptLine& line)
+{
+  const std::string& cmd = line.words[0];
+  int vk = 0;
+  if (line.words.size() < 2 || !ParseKey(line.words[1], &vk)) Fail(line, "bad key");
+  if (cmd == "tap") {
+    if (!sWaiting) {
+      VXDebugPostKey((uint8_t)vk, true);
+      sWaiting = true;
+      return false;
+    }
+    sWaiting = false;
+    VXDebugPostKey((uint8_t)vk, false);
+    return true;
+  }
+  VXDebugPostKey((uint8_t)vk, cmd == "down");
+  return true;
+}
+
+bool RunMonkey(ScriptLine& line)
+{
+  const size_t n = line.words.size();
+  if (!sWaiting) {
+    if (n < 3 || n > 4) Fail(line, "monkey needs FRAMES SEED [STAY]");
+    MonkeyStart(std::atol(line.words[1].c_str()),
+                (uint32_t)std::strtoul(line.words[2].c_str(), nullptr, 10),
+                n > 3 ? std::atol(line.words[3].c_str()) : 0);
+    sWaiting = true;
+  }
+  if (!MonkeyPump()) return false;
+  sWaiting = false;
+  return true;
+}
+
+bool RunFrameTime(ScriptLine& line)
+{
+  double dt = 0;
+  if (line.words.size() < 2 || !ParseNumber(line.words[1], &dt) || !(dt >= 0 && std::isfinite(dt)))
+    Fail(line, "bad frame time");
+  os::SetFrameTime(dt);
+  return true;
+}
+
+// until STATE [max N] or until VAR OP VALUE [max N]
+bool RunUntil(ScriptLine& line)
+{
+  if (line.words.size() < 2) Fail(line, "until what?");
+  const int state = GameStateFromName(line.words[1].c_str());
+  bool met;
+  size_t rest;
+  std::string text;
+  if (state >= 0) {
+    met = gGameStateCurr == state;
+    rest = 2;
+  } else {
+    met = Condition(line, 1, &text);
+    rest = 4;
+  }
+  const long max = MaxFrames(line, rest);
+  if (!sWaiting) sUntilCount = 0;
+  if (met) {
+    sWaiting = false;
+    return true;
+  }
+  if (sUntilCount++ >= max) Fail(line, "not reached within the frame limit");
+  sWaiting = true;
+  return false;
+}
+
+bool RunExpect(ScriptLine& line)
+{
+  std::string text;
+  if (!Condition(line, 1, &text)) {
+    std::printf("harness: expect failed at line %d: %s (%s is %s, expected %s %s)\n", line.number,
+                line.text.c_str(), line.words[1].c_str(), text.c_str(), line.words[2].c_str(),
+                line.words[3].c_str());
+    std::fflush(stdout);
+    std::exit(1);
+  }
+  return true;
+}
+
+bool RunPrint(ScriptLine& line)
+{
+  for (size_t i = 1; i < line.words.size(); ++i) {
+    std::string text;
+    ReadVarOrFail(line, line.words[i], &text);
+    std::printf("harness: %s=%s\n", line.words[i].c_str(), text.c_str());
+  }
+  std::fflush(stdout);
+  return true;
+}
+
+bool RunShot(ScriptLine& line)
+{
+  if (line.words.size() < 2) Fail(line, "shot needs a file name");
+  gfx::RequestScreenshot(HarnessPath(line.words[1]).c_str());
+  return true;
+}
+
+bool RunClose(ScriptLine&)
+{
+  sClosed = true;
+  os::HeadlessClose();
+  return true;
+}
+
+// The window and device events of the headless host.
+bool RunResize(ScriptLine& line) { return os::HeadlessResize(Int(line, 1), Int(line, 2)), true; }
+bool RunMinimize(ScriptLine&) { return os::HeadlessMinimize(), true; }
+bool RunMaximize(ScriptLine&) { return os::HeadlessMaximize(), true; }
+bool RunRestore(ScriptLine&) { return os::HeadlessRestore(), true; }
+bool RunActivate(ScriptLine&) { return os::HeadlessActivate(true), true; }
+bool RunDeactivate(ScriptLine&) { return os::HeadlessActivate(false), true; }
+bool RunLoseDevice(ScriptLine&) { return gfx::SimulateDeviceLost(), true; }
+bool RunResetDevice(ScriptLine&) { return gfx::SimulateDeviceReady(), true; }
+
+const struct
+{
+  const char* name;
+  bool (*run)(ScriptLine& line);
+} BUILTIN_COMMANDS[] = {
+    {"frames", RunFrames},         {"down", RunKey},
+    {"up", RunKey},                {"tap", RunKey},
+    {"monkey", RunMonkey},         {"dt", RunFrameTime},
+    {"until", RunUntil},           {"expect", RunExpect},
+    {"print", RunPrint},           {"shot", RunShot},
+    {"resize", RunResize},         {"minimize", RunMinimize},
+    {"maximize", RunMaximize},     {"restore", RunRestore},
+    {"activate", RunActivate},     {"deactivate", RunDeactivate},
+    {"close", RunClose},           {"lose-device", RunLoseDevice},
+    {"reset-device", RunResetDevice},
+};
+
+bool (*FindBuiltin(const std::string& name))(ScriptLine&)
+{
+  for (const auto& command : BUILTIN_COMMANDS)
+    if (name == command.name) return command.run;
+  return nullptr;
+}
+
+// Runs one line: a built-in command, else one that a module registered with the debug layer.
 bool Run(ScriptLine& line)
 {
   const std::string& cmd = line.words[0];
-  const size_t n = line.words.size();
-  if (cmd == "frames") {
-    if (!sWaiting) {
-      sFramesLeft = std::atol(n > 1 ? line.words[1].c_str() : "1");
-      if (sFramesLeft <= 0) return true;
-      sWaiting = true;
-    }
-    if (sFramesLeft-- > 0) return false;  // this pump's frame is one of them
-    sWaiting = false;
-    return true;
-  }
-  if (cmd == "down" || cmd == "up" || cmd == "tap") {
-    int vk = 0;
-    if (n < 2 || !ParseKey(line.words[1], &vk)) Fail(line, "bad key");
-    if (cmd == "tap") {
-      if (!sWaiting) {
-        VXDebugPostKey((uint8_t)vk, true);
-        sWaiting = true;
-        return false;  // one frame with the key down
-      }
-      sWaiting = false;
-      VXDebugPostKey((uint8_t)vk, false);
-      return true;
-    }
-    VXDebugPostKey((uint8_t)vk, cmd == "down");
-    return true;
-  }
-  if (cmd == "monkey") {
-    if (!sWaiting) {
-      if (n < 3 || n > 4) Fail(line, "monkey needs FRAMES SEED [STAY]");
-      MonkeyStart(std::atol(line.words[1].c_str()),
-                  (uint32_t)std::strtoul(line.words[2].c_str(), nullptr, 10),
-                  n > 3 ? std::atol(line.words[3].c_str()) : 0);
-      sWaiting = true;
-    }
-    if (!MonkeyPump()) return false;
-    sWaiting = false;
-    return true;
-  }
-  if (cmd == "dt") {
-    double dt = 0;
-    if (n < 2 || !ParseNumber(line.words[1], &dt) || !(dt >= 0 && std::isfinite(dt)))
-      Fail(line, "bad frame time");
-    os::SetFrameTime(dt);
-    return true;
-  }
-  if (cmd == "until") {
-    if (n < 2) Fail(line, "until what?");
-    const int state = GameStateFromName(line.words[1].c_str());
-    bool met;
-    size_t rest;
-    std::string text;
-    if (state >= 0) {
-      met = gGameStateCurr == state;
-      rest = 2;
-    } else {
-      met = Condition(line, 1, &text);
-      rest = 4;
-    }
-    const long max = MaxFrames(line, rest);
-    if (!sWaiting) sUntilCount = 0;
-    if (met) {
-      sWaiting = false;
-      return true;
-    }
-    if (sUntilCount++ >= max) Fail(line, "not reached within the frame limit");
-    sWaiting = true;
-    return false;
-  }
-  if (cmd == "expect") {
-    std::string text;
-    if (!Condition(line, 1, &text)) {
-      std::printf("harness: expect failed at line %d: %s (%s is %s, expected %s %s)\n", line.number,
-                  line.text.c_str(), line.words[1].c_str(), text.c_str(), line.words[2].c_str(),
-                  line.words[3].c_str());
-      std::fflush(stdout);
-      std::exit(1);
-    }
-    return true;
-  }
-  if (cmd == "print") {
-    for (size_t i = 1; i < n; ++i) {
-      std::string text;
-      ReadVarOrFail(line, line.words[i], &text);
-      std::printf("harness: %s=%s\n", line.words[i].c_str(), text.c_str());
-    }
-    std::fflush(stdout);
-    return true;
-  }
-  if (cmd == "shot") {
-    if (n < 2) Fail(line, "shot needs a file name");
-    gfx::RequestScreenshot(HarnessPath(line.words[1]).c_str());
-    return true;
-  }
-  if (cmd == "resize") return os::HeadlessResize(Int(line, 1), Int(line, 2)), true;
-  if (cmd == "minimize") return os::HeadlessMinimize(), true;
-  if (cmd == "maximize") return os::HeadlessMaximize(), true;
-  if (cmd == "restore") return os::HeadlessRestore(), true;
-  if (cmd == "activate") return os::HeadlessActivate(true), true;
-  if (cmd == "deactivate") return os::HeadlessActivate(false), true;
-  if (cmd == "close") {
-    sClosed = true;
-    return os::HeadlessClose(), true;
-  }
-  if (cmd == "lose-device") return gfx::SimulateDeviceLost(), true;
-  if (cmd == "reset-device") return gfx::SimulateDeviceReady(), true;
+  if (auto run = FindBuiltin(cmd)) return run(line);
   if (VXDebugCommandFn fn = VXDebugFindCommand(cmd.c_str())) {
     std::vector<std::string> args(line.words.begin() + 1, line.words.end());
     if (!fn(args)) Fail(line, "usage error");
@@ -268,15 +316,23 @@ bool ScriptLoad(const std::string& text)
   std::istringstream in(text);
   std::string raw;
   int number = 0;
+  bool ok = true;
   while (std::getline(in, raw)) {
     ++number;
     std::string body = raw.substr(0, raw.find('#'));
     std::istringstream words(body);
     ScriptLine line{number, raw, {}};
     for (std::string w; words >> w;) line.words.push_back(w);
-    if (!line.words.empty()) sLines.push_back(line);
+    if (line.words.empty()) continue;
+    if (!FindBuiltin(line.words[0]) && !VXDebugFindCommand(line.words[0].c_str())) {
+      std::printf("harness: line %d: %s: unknown command %s\n", number, raw.c_str(),
+                  line.words[0].c_str());
+      std::fflush(stdout);
+      ok = false;
+    }
+    sLines.push_back(line);
   }
-  return true;
+  return ok;
 }
 
 void ScriptInstallStopSignals()

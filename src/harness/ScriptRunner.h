@@ -12,7 +12,8 @@ struct ScriptLine
   std::vector<std::string> words;
 };
 
-// Parses the script text; returns false (and prints why) on a line it cannot understand.
+// Parses the script text; returns false (and prints the lines) when a command is unknown, so
+// a misspelt script stops before anything runs. Arguments are checked as each line runs.
 bool ScriptLoad(const std::string& text);
 // Runs at each pump: executes commands until one needs frames to pass.
 void ScriptPump();

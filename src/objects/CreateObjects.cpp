@@ -4,12 +4,12 @@
 #include "objects/CreateObjects.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #define VX_REPORT_FILE "src\\CreateObjects"
@@ -24,12 +24,13 @@ static const char* const MESH_INDEX_PATH = "./meshes/ostrel_main.txt";
 std::vector<std::string> ReadFileLines(const char* path)
 {
   std::vector<std::string> lines;
-  std::ifstream in;
-  if (!VXDataOpenFile(&in, path)) {
-    std::printf("Unable to open file");
-    std::fflush(stdout);
+  std::string text;
+  const VXDataReadResult result = VXDataReadWholeFile(path, VX_DATA_FILE_LIMIT, &text);
+  if (result != VX_DATA_READ_OK) {
+    VXDataPrintUnreadable(path, result, errno);
     return lines;
   }
+  std::istringstream in(std::move(text));
   while (!in.eof() && !in.fail()) {
     std::string line;
     std::getline(in, line);

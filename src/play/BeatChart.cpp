@@ -1,18 +1,19 @@
 #include "play/BeatChart.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/VXDataPath.h"
 
 // Reads characters into buf until `stop` is next (left in the stream), 127 characters are
 // taken or the input ends. Taking none sets the stream's fail state, as a stream read would.
-static void ReadField(std::ifstream& in, char* buf, char stop)
+static void ReadField(std::istream& in, char* buf, char stop)
 {
   int n = 0;
   while (n < 127) {
@@ -30,7 +31,7 @@ static void ReadField(std::ifstream& in, char* buf, char stop)
 
 // Nothing but white space left: the chart is over. (Without this, the line break after the
 // last record would read as one more note of lane 0 at time 0, which can only be missed.)
-static bool OnlyWhiteSpaceLeft(std::ifstream& in)
+static bool OnlyWhiteSpaceLeft(std::istream& in)
 {
   for (;;) {
     const int c = in.peek();
@@ -66,12 +67,13 @@ static std::string RecordText(const char* lane, const char* time)
 }
 
 // A time must be a number a float holds (atof gives nan, inf or a double beyond the float's
-// range for "nan", "inf", "1e39" or a long run of digits: such a note would never come and
-// the level would never end); a lane must give a note x that the play field can place and
-// judge. Returns why a record is refused, or null.
+// range for "nan", "inf", "1e39" or a long run of digits, and 1e30 is a float but no song's
+// time: such a note would never come and the level would never end); a lane must give a note x that the play
+// field can place and judge. Returns why a record is refused, or null.
 static const char* RecordFault(double lane, double time)
 {
   if (!(std::fabs(time) <= FLT_MAX)) return "its time is not a finite number";
+  if (!(std::fabs(time) <= BEAT_CHART_TIME_LIMIT)) return "its time lies beyond a day";
   if (!(std::fabs(lane) <= BEAT_CHART_LANE_LIMIT)) return "its lane is out of range";
   return nullptr;
 }
@@ -79,11 +81,13 @@ static const char* RecordFault(double lane, double time)
 BeatChart ReadBeatChart(const char* path)
 {
   BeatChart chart;
-  std::ifstream in;
-  if (!VXDataOpenFile(&in, path) || in.fail() || in.bad()) {
-    std::printf("Unable to open file");
+  std::string text;
+  const VXDataReadResult result = VXDataReadWholeFile(path, VX_DATA_FILE_LIMIT, &text);
+  if (result != VX_DATA_READ_OK) {
+    VXDataPrintUnreadable(path, result, errno);
     return chart;
   }
+  std::istringstream in(std::move(text));
   char lane[128], time[128];
   bool first = true;
   for (int record = 1; in.good(); ++record) {

@@ -10,6 +10,8 @@ using BeatChart = std::vector<float>;
 // 0, 2.5 or 7 included, still makes a note (one no key can hit when the level has no such
 // lane); the bound keeps a note's x well inside what the field's integer checks can hold.
 constexpr double BEAT_CHART_LANE_LIMIT = 1000.0;
+// A note due later than this never comes: a day, the longest frame the clock accepts.
+constexpr double BEAT_CHART_TIME_LIMIT = 86400.0;
 
 struct Note
 {

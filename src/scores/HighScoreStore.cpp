@@ -1,9 +1,5 @@
 #include "scores/HighScoreStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -83,123 +79,49 @@ std::string HighScoreFormatTable(const std::vector<HighScoreEntry>& entries)
   return out.str();
 }
 
-static void PrintFailure(const char* path, const char* step)
+static void PrintFailure(const std::string& path, const char* step, const std::string& why)
 {
-  std::printf("Highscore file %s not saved: %s failed (%s)\n", path, step, std::strerror(errno));
+  std::printf("Highscore file %s not saved: %s failed (%s)\n", path.c_str(), step, why.c_str());
   std::fflush(stdout);
-}
-
-static bool WriteAll(int fd, const std::string& bytes)
-{
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += (size_t)n;
-  }
-  return true;
-}
-
-static std::string FolderOf(const std::string& path)
-{
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool HighScoreReplaceFile(const char* path, const std::string& bytes)
 {
-  std::string temp = std::string(path) + ".new-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    PrintFailure(path, "creating the temporary file");
+  VXDataWriteReport report;
+  if (!VXDataReplaceFile(path, bytes, &report)) {
+    PrintFailure(path, report.failedStep, std::strerror(report.error));
     return false;
   }
-  // The new file keeps the old one's permissions (mkstemp makes it private).
-  struct stat old;
-  const mode_t mode = stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644;
-  const char* failed = nullptr;
-  if (fchmod(fd, mode) != 0)
-    failed = "setting its permissions";
-  else if (!WriteAll(fd, bytes))
-    failed = "writing";
-  else if (fsync(fd) != 0)
-    failed = "syncing";
-  int stepErrno = errno;
-  if (close(fd) != 0 && !failed) failed = "closing", stepErrno = errno;
-  if (!failed && rename(temp.c_str(), path) != 0) failed = "renaming", stepErrno = errno;
-  if (failed) {
-    unlink(temp.c_str());
-    errno = stepErrno;
-    PrintFailure(path, failed);
-    return false;
-  }
-  // The rename is only durable once the folder's entry is on disk too.
-  const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir < 0 || fsync(dir) != 0) {
+  if (report.folderSyncError != 0) {
     std::printf("Highscore file %s saved, but its folder could not be synced (%s)\n", path,
-                std::strerror(errno));
+                std::strerror(report.folderSyncError));
     std::fflush(stdout);
   }
-  if (dir >= 0) close(dir);
   return true;
-}
-
-enum class ReadResult
-{
-  OK,
-  MISSING,
-  FAILED
-};
-
-static ReadResult ReadWholeFile(const char* path, std::string* text)
-{
-  const int fd = open(path, O_RDONLY);
-  if (fd < 0) return errno == ENOENT ? ReadResult::MISSING : ReadResult::FAILED;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int readErrno = errno;
-      close(fd);
-      errno = readErrno;
-      return ReadResult::FAILED;
-    }
-    if (n == 0) break;
-    text->append(buf, (size_t)n);
-  }
-  close(fd);
-  return ReadResult::OK;
 }
 
 void HighScoreInsertEntry(const char* path)
 {
+  // The player's copy of a shipped table is made (or made again after a failure) before the
+  // save; until it exists, the save starts from the shipped entries the player can see.
+  const std::string target = VXDataWritePath(path);
+  // Another copy of the game saving into the same table waits, so neither entry is lost.
+  VXDataFolderLock lock(target);
+  const std::string source = VXDataReadPath(path);
   std::string text;
-  switch (ReadWholeFile(path, &text)) {
-    case ReadResult::MISSING: {
-      std::printf("Create new highscore file!\n");
-      std::fflush(stdout);
-      const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
-      if (fd >= 0) close(fd);
-      break;
-    }
-    case ReadResult::FAILED:
-      // A table that exists but cannot be read is kept, not replaced by this run alone.
-      std::printf("Highscore file %s not saved: reading it failed (%s)\n", path, std::strerror(errno));
-      std::fflush(stdout);
-      return;
-    case ReadResult::OK:
-      break;
+  const VXDataReadResult read = VXDataReadWholeFile(source, VX_DATA_FILE_LIMIT, &text);
+  if (read != VX_DATA_READ_OK && read != VX_DATA_READ_MISSING) {
+    // A table that exists but cannot be read is kept, not replaced by this run alone.
+    PrintFailure(target, "reading it", VXDataReadResultText(read, errno));
+    return;
   }
   std::vector<HighScoreEntry> entries = HighScoreParseTable(text);
   entries.push_back(gNewHighScoreEntry);
   std::stable_sort(entries.begin(), entries.end(), HighScoreEntryBefore);
-  HighScoreReplaceFile(path, HighScoreFormatTable(entries));
+  if (HighScoreReplaceFile(target.c_str(), HighScoreFormatTable(entries)) && read == VX_DATA_READ_MISSING) {
+    std::printf("Create new highscore file!\n");
+    std::fflush(stdout);
+  }
 }
 
 void HighScoreHandleResetKeys()
@@ -208,7 +130,8 @@ void HighScoreHandleResetKeys()
   for (int k = 0; k < 4; ++k) {
     if (!VXInputCheckTriggered(KEYS[k])) continue;
     for (int level = 0; level < HIGHSCORE_LEVEL_NUM; ++level)
-      if (k == 0 || k == level + 1) HighScoreReplaceFile(VXDataWritePath(HIGHSCORE_LEVEL_FILES[level]).c_str(), "");
+      if (k == 0 || k == level + 1)
+        HighScoreReplaceFile(VXDataWritePath(HIGHSCORE_LEVEL_FILES[level]).c_str(), "");
     gGameStateNext = STATE_RESTART;
   }
 }

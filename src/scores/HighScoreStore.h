@@ -22,8 +22,11 @@ extern HighScoreEntry gNewHighScoreEntry;
 constexpr int HIGHSCORE_LEVEL_NUM = 3;
 extern const char* const HIGHSCORE_LEVEL_FILES[HIGHSCORE_LEVEL_NUM];  // level 1, 2, 3
 
-// Reads the file, adds gNewHighScoreEntry, sorts and writes the whole table back. A missing
-// file is created (with a console line); a failed read or write keeps the old file as it was.
+// Reads the table of `path` (a game-folder path; the player's copy where the game folder is
+// read-only, the shipped table until that copy exists), adds gNewHighScoreEntry, sorts and
+// replaces the whole table, under the folder's lock so that two copies of the game saving at
+// once both keep their entry. A new file is announced ("Create new highscore file!") once it
+// is written; a failed read or write keeps the old file as it was and prints why.
 void HighScoreInsertEntry(const char* path);
 bool HighScoreEntryBefore(const HighScoreEntry& a, const HighScoreEntry& b);
 std::ostream& HighScoreWriteEntry(std::ostream& stream, const HighScoreEntry& entry);
@@ -35,6 +38,6 @@ std::string UIntToString(uint32_t value);
 int64_t HighScoreParseScore(const std::string& field);  // as strtoll, clamped to 64 bits
 std::vector<HighScoreEntry> HighScoreParseTable(const std::string& text);
 std::string HighScoreFormatTable(const std::vector<HighScoreEntry>& entries);
-// Replaces the file at path by one holding exactly bytes, or leaves it untouched and prints
-// a line saying why; true when the new contents are in place.
+// Replaces the file at path by one holding exactly bytes (through the game's file service),
+// or leaves it untouched and prints a line saying why; true when the new contents are in place.
 bool HighScoreReplaceFile(const char* path, const std::string& bytes);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/GameStateManager.h"
-#include "engine/VXDataPath.h"
 #include "engine/VXDebug.h"
 #include "engine/VXInput.h"
 #include "objects/GameObjectInstance.h"
@@ -91,7 +90,7 @@ static void SaveRun()
   gNewHighScoreEntry.combo = UIntToString(gMaxCombo);
   gNewHighScoreEntry.score = UIntToString(gScore);
   gNewHighScoreEntry.name = name;
-  if (const char* path = LevelFileOfPlay()) HighScoreInsertEntry(VXDataWritePath(path).c_str());
+  if (const char* path = LevelFileOfPlay()) HighScoreInsertEntry(path);
 }
 
 void NameEntryUpdate()

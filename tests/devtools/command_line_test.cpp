@@ -1,5 +1,6 @@
 // The game's command line: --start picks the first state (how a level designer reaches the
-// beat-chart recorder and the particle test); anything else prints the usage and exits 2.
+// beat-chart recorder and the particle test); --windowed, --fullscreen and --size choose the
+// window for the run; --version prints the version; anything else prints the usage and exits 2.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,8 @@ struct CommandLineCase
   int firstState;
   bool usageOnStdout;
   const char* message;  // on standard error, "" for none
+  int screenMode = GAME_SCREEN_SAVED;
+  int windowW = 0, windowH = 0;
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
@@ -38,12 +41,22 @@ TEST_P(GameCommandLine, PicksTheFirstStateOrPrintsTheUsage)
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(options.firstState, c.firstState);
+  EXPECT_EQ(options.screenMode, c.screenMode);
+  if (c.status < 0) {
+    EXPECT_EQ(options.windowW, c.windowW);
+    EXPECT_EQ(options.windowH, c.windowH);
+  }
   if (c.status < 0) {
     EXPECT_EQ(out + err, "");
     return;
   }
+  if (std::string(c.name).starts_with("version")) {
+    EXPECT_EQ(out, "tembral " TEMBRAL_VERSION "\n");
+    EXPECT_EQ(err, "");
+    return;
+  }
   const std::string& usage = c.usageOnStdout ? out : err;
-  EXPECT_NE(usage.find("usage: tembral [--start STATE]"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("usage: tembral [--start STATE] [--windowed | --fullscreen] [--size WxH]"), std::string::npos) << usage;
   EXPECT_NE(usage.find("STATE_CHART_EDITOR"), std::string::npos);
   EXPECT_NE(err.find(c.message), std::string::npos) << err;
 }
@@ -65,7 +78,33 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"help", {"--help"}, 0, STATE_SPLASH, true, ""},
         CommandLineCase{"short_help", {"-h"}, 0, STATE_SPLASH, true, ""},
         CommandLineCase{
-            "unknown_option", {"--fullscreen"}, 2, STATE_SPLASH, false, "unknown option --fullscreen"},
+            "unknown_option", {"--full-screen"}, 2, STATE_SPLASH, false, "unknown option --full-screen"},
+        // The window for this run: a mode, a size (a size alone asks for a window), or both.
+        CommandLineCase{"windowed", {"--windowed"}, -1, STATE_SPLASH, false, "", GAME_SCREEN_WINDOWED},
+        CommandLineCase{"fullscreen", {"--fullscreen"}, -1, STATE_SPLASH, false, "", GAME_SCREEN_FULL},
+        CommandLineCase{"last_mode_wins", {"--fullscreen", "--windowed"}, -1, STATE_SPLASH, false, "",
+                        GAME_SCREEN_WINDOWED},
+        CommandLineCase{"size_alone", {"--size", "1280x720"}, -1, STATE_SPLASH, false, "",
+                        GAME_SCREEN_WINDOWED, 1280, 720},
+        CommandLineCase{"size_full_screen",
+                        {"--size", "1024x768", "--fullscreen", "--start", "STATE_CREDITS"},
+                        -1,
+                        STATE_CREDITS,
+                        false,
+                        "",
+                        GAME_SCREEN_FULL,
+                        1024,
+                        768},
+        CommandLineCase{"size_missing", {"--size"}, 2, STATE_SPLASH, false, "--size needs WxH (e.g. 1280x720), not nothing"},
+        CommandLineCase{"size_no_height", {"--size", "800x"}, 2, STATE_SPLASH, false, "not 800x"},
+        CommandLineCase{"size_zero", {"--size", "0x600"}, 2, STATE_SPLASH, false, "not 0x600"},
+        CommandLineCase{"size_negative", {"--size", "800x-600"}, 2, STATE_SPLASH, false, "not 800x-600"},
+        CommandLineCase{"size_junk", {"--size", "800x600x2"}, 2, STATE_SPLASH, false, "not 800x600x2"},
+        CommandLineCase{"size_huge", {"--size", "99999x600"}, 2, STATE_SPLASH, false, "not 99999x600"},
+        CommandLineCase{"size_word", {"--size", "big"}, 2, STATE_SPLASH, false, "not big"},
+        CommandLineCase{"version", {"--version"}, 0, STATE_SPLASH, true, ""},
+        CommandLineCase{"version_after_options", {"--windowed", "--version"}, 0, STATE_SPLASH, true, "",
+                        GAME_SCREEN_WINDOWED},
         CommandLineCase{"stray_word", {"STATE_CHART_EDITOR"}, 2, STATE_SPLASH, false, "unknown option"},
         CommandLineCase{
             "missing_state", {"--start"}, 2, STATE_SPLASH, false, "--start needs a state, not nothing"},

@@ -1,8 +1,11 @@
 // Where the game writes: its own folder where it can, else the player's data folder, which
 // starts from the shipped file. (The whole path on a read-only installed copy is run by
 // tests/install/run-read-only.)
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -72,8 +75,7 @@ protected:
   }
   void TearDown() override
   {
-    for (auto& [name, value] : saved_)
-      value ? (void)setenv(name, value->c_str(), 1) : (void)unsetenv(name);
+    for (auto& [name, value] : saved_) value ? (void)setenv(name, value->c_str(), 1) : (void)unsetenv(name);
     fs::remove_all(dir_);
   }
   fs::path dir_;
@@ -141,6 +143,138 @@ TEST_F(DataPathEnv, ReadOnlyGameFolderWritesToThePlayersFolder)
   EXPECT_EQ(VXDataReadPath("./meshes/ostrel_highscore_level1.txt"), user);
   fs::current_path(cwd);
   fs::permissions(dir_ / "game/meshes", fs::perms::owner_write, fs::perm_options::add);
+}
+
+}  // namespace
+
+namespace {
+
+mode_t ModeOf(const fs::path& path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(DataPathEnv, ReplaceWritesTheBytesAndKeepsTheMode)
+{
+  const fs::path file = dir_ / "table.txt";
+  VXDataWriteReport report;
+  ASSERT_TRUE(VXDataReplaceFile(file, "first", &report));
+  EXPECT_EQ(ReadAll(file), "first");
+  EXPECT_EQ(ModeOf(file), 0600u) << "a new file is the player's alone";
+  chmod(file.c_str(), 0640);
+  ASSERT_TRUE(VXDataReplaceFile(file, std::string(100000, 'x') + "end"));
+  EXPECT_EQ(ReadAll(file).size(), 100003u);
+  EXPECT_EQ(ModeOf(file), 0640u);
+  ASSERT_TRUE(VXDataReplaceFile(file, ""));
+  EXPECT_EQ(ReadAll(file), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(DataPathEnv, ReplaceTakesTheLinksPlaceAndLeavesItsTarget)
+{
+  const fs::path target = dir_ / "elsewhere.txt", link = dir_ / "table.txt";
+  WriteAll(target, "not the game's");
+  chmod(target.c_str(), 0644);
+  fs::create_symlink(target, link);
+  ASSERT_TRUE(VXDataReplaceFile(link, "new"));
+  EXPECT_EQ(ReadAll(target), "not the game's");
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(ReadAll(link), "new");
+  EXPECT_EQ(ModeOf(link), 0644u) << "the mode of the file the link stood for";
+}
+
+TEST_F(DataPathEnv, ReplaceRemovesOnlyItsOwnStaleTemporaries)
+{
+  const fs::path file = dir_ / "table.txt";
+  WriteAll(file, "old");
+  const fs::path outsider = dir_ / "outsider.txt";
+  WriteAll(outsider, "keep");
+  // Left by killed saves: removed. Others that look alike are not the game's to remove.
+  for (const char* name : {"table.txt.new-a1B2c3", "table.txt.new-zzzzzz"}) WriteAll(dir_ / name, "stale");
+  const char* kept[] = {"table.txt.new-short", "other.txt.new-a1B2c3", "table.txt.part"};
+  for (const char* name : kept) WriteAll(dir_ / name, "keep");
+  fs::create_directory(dir_ / "table.txt.new-dir123");
+  fs::create_symlink(outsider, dir_ / "table.txt.new-link12");
+  ASSERT_TRUE(VXDataReplaceFile(file, "new"));
+  EXPECT_EQ(ReadAll(file), "new");
+  EXPECT_FALSE(fs::exists(dir_ / "table.txt.new-a1B2c3"));
+  EXPECT_FALSE(fs::exists(dir_ / "table.txt.new-zzzzzz"));
+  for (const char* name : kept) EXPECT_EQ(ReadAll(dir_ / name), "keep") << name;
+  EXPECT_TRUE(fs::is_directory(dir_ / "table.txt.new-dir123"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "table.txt.new-link12"));
+  EXPECT_EQ(ReadAll(outsider), "keep");
+}
+
+TEST_F(DataPathEnv, ReplaceThatFailsSaysWhereAndLeavesTheFile)
+{
+  const fs::path missingFolder = dir_ / "no/such/table.txt";
+  VXDataWriteReport report;
+  EXPECT_FALSE(VXDataReplaceFile(missingFolder, "x", &report));
+  EXPECT_STREQ(report.failedStep, "creating the temporary file");
+  EXPECT_EQ(report.error, ENOENT);
+  const fs::path folderInTheWay = dir_ / "table.txt";
+  fs::create_directory(folderInTheWay);
+  EXPECT_FALSE(VXDataReplaceFile(folderInTheWay, "x", &report));
+  EXPECT_STREQ(report.failedStep, "renaming");
+  EXPECT_TRUE(fs::is_directory(folderInTheWay));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(DataPathEnv, WholeFileReadsOnlyRegularFilesWithinTheLimit)
+{
+  WriteAll(dir_ / "chart.txt", "1|2.5");
+  WriteAll(dir_ / "big.txt", std::string(4097, 'x'));
+  fs::create_directory(dir_ / "folder");
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "zero");
+  fs::create_symlink(dir_ / "chart.txt", dir_ / "link");
+  const struct
+  {
+    const char* name;
+    VXDataReadResult result;
+    const char* bytes;
+  } cases[] = {
+      {"chart.txt", VX_DATA_READ_OK, "1|2.5"},  {"link", VX_DATA_READ_OK, "1|2.5"},
+      {"missing", VX_DATA_READ_MISSING, ""},    {"chart.txt/x", VX_DATA_READ_MISSING, ""},
+      {"folder", VX_DATA_READ_NOT_REGULAR, ""}, {"fifo", VX_DATA_READ_NOT_REGULAR, ""},
+      {"zero", VX_DATA_READ_NOT_REGULAR, ""},   {"big.txt", VX_DATA_READ_TOO_LARGE, ""},
+  };
+  for (const auto& c : cases) {
+    std::string out = "left over";
+    EXPECT_EQ(VXDataReadWholeFile(dir_ / c.name, 4096, &out), c.result) << c.name;
+    EXPECT_EQ(out, c.bytes) << c.name;
+  }
+  EXPECT_EQ(VXDataReadResultText(VX_DATA_READ_TOO_LARGE, 0), "it is larger than 64 MiB");
+  EXPECT_EQ(VXDataReadResultText(VX_DATA_READ_NOT_REGULAR, 0), "it is not a regular file");
+}
+
+TEST_F(DataPathEnv, FolderLockKeepsOutAnotherProcessAndNestsInOne)
+{
+  const fs::path file = dir_ / "table.txt";
+  // Whether another process could take the folder's lock now.
+  const auto otherCanLock = [&] {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int fd = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+      _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  EXPECT_TRUE(otherCanLock());
+  {
+    VXDataFolderLock lock(file.string());
+    EXPECT_TRUE(lock.locked());
+    EXPECT_FALSE(otherCanLock());
+    // A replace inside takes the same lock again (another spelling of the folder) and
+    // does not wait for itself.
+    EXPECT_TRUE(VXDataReplaceFile((dir_ / "." / "table.txt").string(), "merged"));
+    EXPECT_FALSE(otherCanLock());
+  }
+  EXPECT_TRUE(otherCanLock());
+  EXPECT_FALSE(VXDataFolderLock((dir_ / "no/such/x").string()).locked());
 }
 
 }  // namespace

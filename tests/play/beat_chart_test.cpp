@@ -37,6 +37,7 @@ std::string Skipped(int record, const std::string& text, const char* why)
          "; the record is skipped\n";
 }
 const char* const BAD_TIME = "its time is not a finite number";
+const char* const BEYOND_A_DAY = "its time lies beyond a day";
 const char* const BAD_LANE = "its lane is out of range";
 
 class ReadBeatChartTest : public ::testing::TestWithParam<ChartCase>
@@ -77,8 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
                   Skipped(1, "2|inf", BAD_TIME) + Skipped(2, "1|-INFINITY", BAD_TIME)},
         ChartCase{"beyond_float",
                   "1|1e39\n2|3.5e38\n3|3e38",
-                  {3, 3e38f},
-                  Skipped(1, "1|1e39", BAD_TIME) + Skipped(2, "2|3.5e38", BAD_TIME)},
+                  {},
+                  Skipped(1, "1|1e39", BAD_TIME) + Skipped(2, "2|3.5e38", BAD_TIME) +
+                      Skipped(3, "3|3e38", BEYOND_A_DAY)},
+        // A float, but no song's time: the level would never end. A day is the bound.
+        ChartCase{"beyond_a_day",
+                  "1|86400\n2|86400.5\n3|1e30\n4|-1e30\n5|-86400",
+                  {1, 86400, 5, -86400},
+                  Skipped(2, "2|86400.5", BEYOND_A_DAY) + Skipped(3, "3|1e30", BEYOND_A_DAY) +
+                      Skipped(4, "4|-1e30", BEYOND_A_DAY)},
         ChartCase{"digit_run",
                   "1|2\n4|" + std::string(60, '9'),
                   {1, 2},

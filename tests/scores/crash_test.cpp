@@ -44,6 +44,13 @@ std::string TableAfter(const std::vector<HighScoreEntry>& initial, size_t saves)
   }
 }
 
+int OtherFiles(const fs::path& dir, const fs::path& file)
+{
+  int n = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) n += e.path() != file ? 1 : 0;
+  return n;
+}
+
 size_t ThreadCount()
 {
   return (size_t)std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
@@ -63,6 +70,7 @@ TEST(HighScoreCrash, KilledSavesLeaveTheOldOrTheNewTable)
   std::uniform_int_distribution<int> delayUs(0, 25000);
   const int KILLS = 150;
   size_t savesBefore = 0;
+  int killsInsideASave = 0;
   for (int kill = 0; kill < KILLS; ++kill) {
     std::fflush(stdout);
     const pid_t child = fork();
@@ -80,14 +88,16 @@ TEST(HighScoreCrash, KilledSavesLeaveTheOldOrTheNewTable)
     const size_t saves = entries - initial.size();
     ASSERT_EQ(bytes, TableAfter(initial, saves)) << "kill " << kill << ": torn table";
     savesBefore = saves;
+    // A kill inside a save leaves its temporary file, and nothing else; the next save
+    // removes it, so there is never more than the one of the last kill.
+    const int leftovers = OtherFiles(dir.path, file);
+    ASSERT_LE(leftovers, 1) << "kill " << kill << ": stale temporary files are not removed";
+    killsInsideASave += leftovers;
   }
-  // Kills that landed inside a save left their temporary file behind (and nothing else).
-  int leftovers = 0;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir.path))
-    if (e.path() != file) ++leftovers;
-  std::printf("%d kills, %zu saves completed, %d kills inside a save\n", KILLS, savesBefore, leftovers);
+  std::printf("%d kills, %zu saves completed, %d kills inside a save\n", KILLS, savesBefore,
+              killsInsideASave);
   EXPECT_GT(savesBefore, 0u);
-  EXPECT_GT(leftovers, 0) << "no kill landed inside a save";
+  EXPECT_GT(killsInsideASave, 0) << "no kill landed inside a save";
 }
 
 }  // namespace
