@@ -13,6 +13,9 @@ namespace {
 // jitter of a millisecond or two averages out); further, it waits or jumps.
 constexpr double SLEW_LIMIT_SECONDS = 0.1;
 constexpr double SLEW_SECONDS = 0.25;
+// Far behind, the clock runs at up to three times the frame's time until it meets the music, a
+// notes' move per frame small enough that no note leaps over the hit zone.
+constexpr double CATCH_UP_RATE = 3.0;
 
 }  // namespace
 
@@ -30,7 +33,7 @@ double MusicClockFollow(double clock, double target, double frameTime)
   const double ahead = clock + frameTime - target;
   double step;
   if (ahead < -SLEW_LIMIT_SECONDS)
-    step = target - clock;  // far behind the music: catch up at once
+    step = std::min(target - clock, CATCH_UP_RATE * frameTime);  // far behind: catch up fast
   else if (ahead > SLEW_LIMIT_SECONDS)
     step = target - clock;  // the music stalled or starts late: wait for it
   else

@@ -1,8 +1,8 @@
 // A play clock locked to the music as the player hears it. The play states and the chart
 // recorder advance their clock by the frame time; once their song plays on a sound device,
 // the clock follows the song's heard position instead: a small difference is slewed away over
-// a quarter of a second, a large lead (the music stalled) is waited out, a large lag is jumped,
-// and it never steps back. Before the song starts, while paused, and whenever the frame clock
+// a quarter of a second, a large lead (the music stalled) is waited out, a large lag is run
+// down at up to three times the frame time, and it never steps back. Before the song starts, while paused, and whenever the frame clock
 // drives the mixer (no device, the headless host), the step is exactly the frame time, so
 // those runs are the same to the byte as a clock that never looked at the music.
 #pragma once

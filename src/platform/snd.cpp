@@ -422,6 +422,28 @@ void TuneAudioThread()
     if (setpriority(PRIO_PROCESS, tid, nice) == 0) return;
 }
 
+// Real-time scheduling for the calling thread while it lives, where the system allows it:
+// the threads SDL and the sound server's client library start meanwhile (the mixing thread,
+// the client's event loop that passes on the server's requests) inherit it, and then the
+// caller goes back to what it had.
+struct RealtimeScope
+{
+  int policy = 0;
+  sched_param param{};
+  bool raised = false;
+  RealtimeScope()
+  {
+    if (pthread_getschedparam(pthread_self(), &policy, &param) != 0) return;
+    sched_param rt{};
+    rt.sched_priority = sched_get_priority_min(SCHED_RR) + 9;
+    raised = pthread_setschedparam(pthread_self(), SCHED_RR, &rt) == 0;
+  }
+  ~RealtimeScope()
+  {
+    if (raised) pthread_setschedparam(pthread_self(), policy, &param);
+  }
+};
+
 // Runs on SDL's audio thread with the device's lock held: only the mix and a few counters,
 // nothing that allocates, waits or touches a file.
 void AudioCallback(void* user, Uint8* stream, int len)
@@ -514,6 +536,11 @@ bool OpenDevice(System* s, const char** why)
 {
   *why = nullptr;
   SilenceAlsaErrors();
+  // The sound server's client library reads its queue from here when the stream connects.
+  char queue[16];
+  std::snprintf(queue, sizeof queue, "%d", SERVER_QUEUE_MS);
+  setenv("PULSE_LATENCY_MSEC", queue, 0);
+  RealtimeScope realtime;
   if (!s->sdlAudio) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       *why = SDL_GetError();

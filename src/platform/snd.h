@@ -58,9 +58,12 @@ constexpr int SPECTRUM_BANDS_MAX = 4096;
 constexpr unsigned MODE_DEFAULT = 0;  // plays once, decoded to memory
 constexpr int WINDOW_RECT = 0;
 constexpr int WINDOW_HAMMING = 2;
-// Asked of the device (it may give another size): the smallest that played a whole level
-// without a gap on a desktop sound server with every core busy (scripts/bench measures it).
-constexpr int DEVICE_BUFFER_FRAMES = 1024;
+// Asked of the device (it may give another size), and the queue asked of a sound server
+// (PulseAudio, or PipeWire through it) on top: together the smallest that played a whole level
+// without a gap on a desktop server with every core busy (bench/real_sound measures it). SDL by
+// itself asks the server to hold one buffer only; a player's PULSE_LATENCY_MSEC goes first.
+constexpr int DEVICE_BUFFER_FRAMES = 512;
+constexpr int SERVER_QUEUE_MS = 60;
 constexpr int DEVICE_BUFFER_FRAMES_MIN = 64;
 constexpr int DEVICE_BUFFER_FRAMES_MAX = 8192;
 // The player's output offset: how much later than the estimate the music is heard.

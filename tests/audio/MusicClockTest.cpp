@@ -45,8 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{"slightly_ahead", 10.0, 10.0 + F - 0.01, F, F - 0.01 * F / 0.25},
         // A long frame (a quarter second or more) takes the whole difference.
         FollowCase{"long_frame", 10.0, 10.5 + 0.02, 0.5, 0.52},
-        // Far behind (the clock missed a stretch): straight to the music.
-        FollowCase{"far_behind", 10.0, 10.5, F, 0.5},
+        // Far behind (the clock missed a stretch): up to three frames' worth a frame, so no
+        // note leaps over the hit zone; a long frame's worth may take all of it.
+        FollowCase{"far_behind", 10.0, 10.5, F, 3 * F},
+        FollowCase{"far_behind_long_frame", 10.0, 10.5, 0.25, 0.5},
         // Far ahead: the music starts later or stalled; the clock waits, never steps back.
         FollowCase{"far_ahead_waits", 10.0, 9.7, F, 0.0},
         FollowCase{"far_ahead_creeps", 10.0, 10.005, 0.2, 0.005},

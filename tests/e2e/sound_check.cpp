@@ -7,8 +7,8 @@
 //       writes each line to OUT behind the monotonic time it arrived at (and passes it on);
 //   tembral-sound-check check SONG RAW TIMES STAMPED MAX_MS
 //       finds the song in the recording and prints the runs of digital silence inside it (gaps)
-//       and, at the song's start and end, how far the music as heard was from the song
-//       position the notes showed at that moment (the game's "Clock:" lines; without them, the
+//       and, over the song's first and last ten seconds (the median of the lines there), how far
+//       the music as heard was from the song position the notes showed at that moment (the game's "Clock:" lines; without them, the
 //       song's start line and the frame clock). Exit 0 when there is no gap and both
 //       differences are within MAX_MS milliseconds, 1 when not, 2 on unreadable input.
 #include <time.h>
@@ -233,11 +233,25 @@ int Check(const char* songPath, const char* rawPath, const char* timesPath, cons
     *ms = lag * 1000.0 / RATE;
     return true;
   };
-  double startMs = NAN, endMs = NAN;
-  for (const ClockLine& c : clock)
-    if (c.song >= 1.0 && driftAt(c, &startMs)) break;
-  for (auto it = clock.rbegin(); it != clock.rend(); ++it)
-    if (it->song <= songSeconds - 2.0 && driftAt(*it, &endMs)) break;
+  if (std::getenv("SOUND_CHECK_TRACE"))  // every line's difference, for a look at the whole song
+    for (const ClockLine& c : clock) {
+      double ms;
+      if (driftAt(c, &ms)) std::printf("at song %.3f s: %+.2f ms\n", c.song, ms);
+    }
+  // At the start and at the end: the median of the lines in the song's first and last ten
+  // seconds (one line may fall on a frame that came late).
+  auto medianOf = [&](double from, double to) {
+    std::vector<double> v;
+    for (const ClockLine& c : clock) {
+      double ms;
+      if (c.song >= from && c.song < to && driftAt(c, &ms)) v.push_back(ms);
+    }
+    if (v.empty()) return (double)NAN;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+  };
+  const double startMs = medianOf(1.0, 11.0);
+  const double endMs = medianOf(songSeconds - 12.0, songSeconds - 2.0);
   std::printf("music against notes (%s): start %+.2f ms, end %+.2f ms (limit %.1f)\n",
               frameClock ? "frame clock" : "play clock lines", startMs, endMs, maxMs);
   const bool ok = gaps == 0 && std::fabs(startMs) <= maxMs && std::fabs(endMs) <= maxMs;
