@@ -499,15 +499,17 @@ void CloseDevice(System* s)
 }
 
 // How long a mixed buffer waits before it is heard, from what SDL tells: its driver and the
-// buffer it granted. SDL asks a sound server to keep about one buffer queued for it, on top
-// of the buffer being handed over; ALSA runs two periods of one buffer each. Measured against
-// a recording of the server's output (scripts/bench), the rest is the player's offset.
+// buffer it granted. A sound server (PulseAudio, or PipeWire through it) is asked for a queue
+// of Q ms; what it keeps, its own part included, came to about three quarters of Q plus a
+// quarter of the buffer against recordings of its output (bench/real_sound). ALSA runs two
+// periods of one buffer each. The rest is the player's offset.
 double EstimateLatencyMs(const char* driver, int frames)
 {
   const double period = frames * 1000.0 / SAMPLE_RATE;
-  if (const char* env = std::getenv("PULSE_LATENCY_MSEC")) {  // the server was told the queue
-    const double ms = std::atof(env);
-    if (ms > 0 && (!std::strcmp(driver, "pulseaudio") || !std::strcmp(driver, "pipewire"))) return ms + period;
+  if (!std::strcmp(driver, "pulseaudio") || !std::strcmp(driver, "pipewire")) {
+    const char* env = std::getenv("PULSE_LATENCY_MSEC");
+    const double queue = env && std::atof(env) > 0 ? std::atof(env) : SERVER_QUEUE_MS;
+    return 0.75 * queue + 0.25 * period;
   }
   return 2.0 * period;
 }

@@ -63,7 +63,7 @@ constexpr int WINDOW_HAMMING = 2;
 // without a gap on a desktop server with every core busy (bench/real_sound measures it). SDL by
 // itself asks the server to hold one buffer only; a player's PULSE_LATENCY_MSEC goes first.
 constexpr int DEVICE_BUFFER_FRAMES = 512;
-constexpr int SERVER_QUEUE_MS = 60;
+constexpr int SERVER_QUEUE_MS = 100;
 constexpr int DEVICE_BUFFER_FRAMES_MIN = 64;
 constexpr int DEVICE_BUFFER_FRAMES_MAX = 8192;
 // The player's output offset: how much later than the estimate the music is heard.

@@ -5,12 +5,13 @@
 //       every recorded frame can be placed on the clock the game's own lines are stamped with;
 //   tembral-sound-check stamp OUT            < the game's standard output
 //       writes each line to OUT behind the monotonic time it arrived at (and passes it on);
-//   tembral-sound-check check SONG RAW TIMES STAMPED MAX_MS
+//   tembral-sound-check check SONG RAW TIMES STAMPED MAX_MS [MAX_DRIFT_MS]  (env SINK_LATENCY_US: below)
 //       finds the song in the recording and prints the runs of digital silence inside it (gaps)
 //       and, over the song's first and last ten seconds (the median of the lines there), how far
 //       the music as heard was from the song position the notes showed at that moment (the game's "Clock:" lines; without them, the
-//       song's start line and the frame clock). Exit 0 when there is no gap and both
-//       differences are within MAX_MS milliseconds, 1 when not, 2 on unreadable input.
+//       song's start line and the frame clock). Exit 0 when there is no gap, both differences
+//       are within MAX_MS milliseconds and the end's differs from the start's by MAX_DRIFT_MS at
+//       most (default MAX_MS); 1 when not, 2 on unreadable input.
 #include <time.h>
 
 #include <algorithm>
@@ -131,7 +132,7 @@ struct ClockLine
 };
 
 int Check(const char* songPath, const char* rawPath, const char* timesPath, const char* stampedPath,
-          double maxMs)
+          double maxMs, double maxDriftMs)
 {
   snd::DecodedSound song;
   if (snd::DecodeFile(songPath, RATE, &song) != 0) {
@@ -159,6 +160,9 @@ int Check(const char* songPath, const char* rawPath, const char* timesPath, cons
     long long ns;
     while (in >> frames >> ns) t0 = std::min(t0, (double)ns / 1e9 - (double)frames / RATE);
   }
+  // The monitor records a frame when the sink takes it; it is heard when the sink has played
+  // what it took before (SINK_LATENCY_US, as the server reports it).
+  if (const char* sink = std::getenv("SINK_LATENCY_US")) t0 += std::atof(sink) / 1e6;
   if (t0 > 1e299 || recFrames == 0) {
     std::printf("no recording\n");
     return 2;
@@ -252,9 +256,12 @@ int Check(const char* songPath, const char* rawPath, const char* timesPath, cons
   };
   const double startMs = medianOf(1.0, 11.0);
   const double endMs = medianOf(songSeconds - 12.0, songSeconds - 2.0);
-  std::printf("music against notes (%s): start %+.2f ms, end %+.2f ms (limit %.1f)\n",
-              frameClock ? "frame clock" : "play clock lines", startMs, endMs, maxMs);
-  const bool ok = gaps == 0 && std::fabs(startMs) <= maxMs && std::fabs(endMs) <= maxMs;
+  const double driftMs = endMs - startMs;
+  std::printf("music against notes (%s): start %+.2f ms, end %+.2f ms (limit %.1f), drift over the song "
+              "%+.2f ms (limit %.1f)\n",
+              frameClock ? "frame clock" : "play clock lines", startMs, endMs, maxMs, driftMs, maxDriftMs);
+  const bool ok = gaps == 0 && std::fabs(startMs) <= maxMs && std::fabs(endMs) <= maxMs &&
+                  std::fabs(driftMs) <= maxDriftMs;
   std::printf("%s\n", ok ? "PASS" : "FAIL");
   return ok ? 0 : 1;
 }
@@ -265,8 +272,9 @@ int main(int argc, char** argv)
 {
   if (argc == 4 && !std::strcmp(argv[1], "record")) return Record(argv[2], argv[3]);
   if (argc == 3 && !std::strcmp(argv[1], "stamp")) return Stamp(argv[2]);
-  if (argc == 7 && !std::strcmp(argv[1], "check")) return Check(argv[2], argv[3], argv[4], argv[5], std::atof(argv[6]));
+  if ((argc == 7 || argc == 8) && !std::strcmp(argv[1], "check"))
+    return Check(argv[2], argv[3], argv[4], argv[5], std::atof(argv[6]), std::atof(argv[argc == 8 ? 7 : 6]));
   std::fprintf(stderr,
-               "usage: tembral-sound-check record RAW TIMES | stamp OUT | check SONG RAW TIMES STAMPED MAX_MS\n");
+               "usage: tembral-sound-check record RAW TIMES | stamp OUT | check SONG RAW TIMES STAMPED MAX_MS [MAX_DRIFT_MS]\n");
   return 2;
 }
