@@ -8,12 +8,18 @@
 //
 //   bench-tour_timing [--runs N] [--headless] [--tour NAME]   the tour (NAME: levels, front)
 //   bench-tour_timing --startup [--runs N] [--state NAME]     exec to the first frame
+//   bench-tour_timing --idle [--runs N]                       the idle main menu, paced as the game
+//
+// Memory is read while each stop's state is loaded (what the player's machine holds then),
+// with the decoded songs apart; both tours begin at the splash screen, which loads the
+// level selection's two previews.
 //
 // Run it from the game's folder, in a real window (xvfb-run -a -s "-screen 0 1920x1080x24").
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,12 +31,15 @@
 
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
+#include "engine/VXFrameRateController.h"
 #include "engine/VXGraphics.h"
 #include "engine/VXSystem.h"
 #include "game/GameMain.h"
 #include "game/GameStates.h"
 #include "objects/Emitter.h"
 #include "platform/os.h"
+#include "platform/os_x11.h"
+#include "platform/snd.h"
 
 namespace {
 
@@ -58,6 +67,7 @@ double ProcStatusMiB(const char* field)
   return 0;
 }
 double ResidentMiB() { return ProcStatusMiB("VmRSS"); }
+double DecodedMiB() { return systemInstance_ ? (double)snd::SystemSampleBytes(systemInstance_) / (1 << 20) : 0; }
 double PeakMiB() { return ProcStatusMiB("VmHWM"); }
 void ResetPeak()
 {
@@ -77,8 +87,9 @@ std::vector<Stop> Tour(const std::string& name)
 {
   const int menu = STATE_MAIN_MENU;
   if (name == "levels")
-    return {{menu, 30},          {STATE_LEVEL1, 150}, {menu, 30},          {STATE_LEVEL3, 150}, {menu, 30},
-            {STATE_LEVEL2, 150}, {menu, 30},          {STATE_LEVEL1, 150}, {menu, 60}};
+    return {{STATE_SPLASH, 60},  {menu, 30},          {STATE_LEVEL1, 150}, {menu, 30},
+            {STATE_LEVEL3, 150}, {menu, 30},          {STATE_LEVEL2, 150}, {menu, 30},
+            {STATE_LEVEL1, 150}, {menu, 60}};
   if (name == "front")
     return {{STATE_SPLASH, 60},
             {menu, 60},
@@ -132,6 +143,9 @@ void RunTour(const std::vector<Stop>& tour)
   double last = Now(), lastCpu = MainCpu();
   double longestOther = 0;
   double transitionsWorst = 0, transitionsWorstCpu = 0;
+  int levelsPlayed = 0, levelsAtFirstMenu = 0;
+  bool growthMeasured = false;
+  double menuAfterFirstLevel = 0, growthPerLevel = 0, menuLast = 0, levelDecodedMax = 0;
   std::map<std::string, int> seen;  // a change made again is labelled "#2", "#3", ...
   for (size_t i = 0; i < tour.size(); ++i) {
     std::string label = i == 0 ? "" : ShortName(tour[i - 1].state) + "->" + ShortName(tour[i].state);
@@ -145,8 +159,9 @@ void RunTour(const std::vector<Stop>& tour)
     VXSystemReset();
     StateManagerUpdate();
     GameStateLoad();
+    GameApplyFrameCap(gGameStateCurr, -1);  // paced as the game paces it
     GameStateInit();
-    double around = 0, aroundCpu = 0;
+    double around = 0, aroundCpu = 0, stopLongest = 0, stopLongestCpu = 0;
     int f = 0;
     for (; f < tour[i].frames && gGameStateCurr == gGameStateNext; ++f) {
       GameFrame();
@@ -159,8 +174,12 @@ void RunTour(const std::vector<Stop>& tour)
         aroundCpu = std::max(aroundCpu, frameCpu);
       } else {
         longestOther = std::max(longestOther, frame);
+        if (frame > stopLongest) stopLongestCpu = frameCpu;
+        stopLongest = std::max(stopLongest, frame);
       }
     }
+    std::printf("frame_ms longest_in_%s %.2f\n", stopLabel.c_str(), stopLongest * 1000);
+    std::printf("frame_main_cpu_ms longest_in_%s %.2f\n", stopLabel.c_str(), stopLongestCpu * 1000);
     if (i > 0) {
       std::printf("frame_ms %s %.2f\n", label.c_str(), around * 1000);
       std::printf("frame_main_cpu_ms %s %.2f\n", label.c_str(), aroundCpu * 1000);
@@ -174,6 +193,22 @@ void RunTour(const std::vector<Stop>& tour)
     // higher of the level before it and the level after it.
     std::printf("load_peak_over_both_MiB %s %.1f\n", stopLabel.c_str(), peak - std::max(before, steady));
     std::printf("resident_MiB in_%s %.1f\n", stopLabel.c_str(), steady);
+    std::printf("decoded_MiB in_%s %.1f\n", stopLabel.c_str(), DecodedMiB());
+    if (tour[i].state == STATE_MAIN_MENU) {
+      // The menu after the first level, then after the last: what each further level left behind.
+      if (levelsAtFirstMenu == 0 && levelsPlayed > 0) {
+        menuAfterFirstLevel = steady;
+        levelsAtFirstMenu = levelsPlayed;
+      } else if (levelsAtFirstMenu > 0 && levelsPlayed > levelsAtFirstMenu) {
+        growthPerLevel = (steady - menuAfterFirstLevel) / (levelsPlayed - levelsAtFirstMenu);
+        growthMeasured = true;
+      }
+      menuLast = steady;
+    }
+    if (tour[i].state <= STATE_LEVEL3 && tour[i].state != STATE_TUTORIAL) {
+      ++levelsPlayed;
+      levelDecodedMax = std::max(levelDecodedMax, DecodedMiB());
+    }
     gGameStateNext = i + 1 < tour.size() ? tour[i + 1].state : STATE_QUIT;
     GameStateFree();
     GameStateUnload();
@@ -183,6 +218,9 @@ void RunTour(const std::vector<Stop>& tour)
   std::printf("frame_ms worst_change %.2f\n", transitionsWorst * 1000);
   std::printf("frame_main_cpu_ms worst_change %.2f\n", transitionsWorstCpu * 1000);
   std::printf("frame_ms longest_other %.2f\n", longestOther * 1000);
+  std::printf("resident_MiB menu_after_tour %.1f\n", menuLast);
+  std::printf("decoded_MiB level_max %.1f\n", levelDecodedMax);
+  if (growthMeasured) std::printf("resident_growth_MiB per_level %.2f\n", growthPerLevel);
   SoundSystemUpdate();  // as the next frame would: the last state's songs go
   std::printf("resident_MiB after_tour %.1f\n", ResidentMiB());
   SoundSystemRelease();
@@ -198,7 +236,45 @@ void FirstFrame(int state)
   GameStateLoad();
   GameStateInit();
   GameFrame();
-  std::printf("first_frame_at %.6f\nmain_cpu %.6f\n", Now(), MainCpu());
+  const double presented = Now(), cpu = MainCpu();
+  // Presented is handed to the window system; visible once the X server has put it on screen.
+  os::X11WaitForServer(os::SdlWindow());
+  std::printf("first_frame_at %.6f\nfirst_visible_at %.6f\nmain_cpu %.6f\n", presented, Now(), cpu);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// The child of the idle mode: the main menu, paced as the game paces it, left alone for 3 s,
+// then 10 s measured: the process's processor time (the rasteriser's threads included) per
+// second and per presented frame, the frame rate, and how far frame starts stray from the pace.
+void IdleMenu()
+{
+  StartGame(STATE_MAIN_MENU);
+  VXSystemReset();
+  GameStateLoad();
+  GameApplyFrameCap(STATE_MAIN_MENU, -1);
+  GameStateInit();
+  const double settle = Now() + 3;
+  while (Now() < settle) GameFrame();
+  const double period = gVXFrameRateCap > 0 ? 1.0 / gVXFrameRateCap : 0;
+  const double t0 = Now(), cpu0 = Clock(CLOCK_PROCESS_CPUTIME_ID);
+  std::vector<double> strays;
+  double last = t0;
+  int frames = 0;
+  while (Now() < t0 + 10) {
+    GameFrame();
+    const double now = Now();
+    strays.push_back(std::abs((now - last) - period) * 1000);
+    last = now;
+    ++frames;
+  }
+  const double wall = Now() - t0, cpu = Clock(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+  std::sort(strays.begin(), strays.end());
+  std::printf("idle_cores main_menu %.3f\n", cpu / wall);
+  std::printf("idle_cpu_per_frame_ms main_menu %.2f\n", cpu / frames * 1000);
+  std::printf("idle_frames_per_s main_menu %.1f\n", frames / wall);
+  std::printf("pace_stray_ms median %.3f\n", strays[strays.size() / 2]);
+  std::printf("pace_stray_ms p99 %.3f\n", strays[strays.size() * 99 / 100]);
   std::fflush(stdout);
   std::_Exit(0);
 }
@@ -248,7 +324,7 @@ int StateByName(const std::string& name)
 int main(int argc, char** argv)
 {
   int runs = 5;
-  bool headless = false, startup = false;
+  bool headless = false, startup = false, idle = false;
   std::string tour = "levels", state = "SPLASH", child;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -259,6 +335,8 @@ int main(int argc, char** argv)
       headless = true;
     else if (a == "--startup")
       startup = true;
+    else if (a == "--idle")
+      idle = true;
     else if (a == "--tour")
       tour = next();
     else if (a == "--state")
@@ -284,13 +362,17 @@ int main(int argc, char** argv)
     os::Configure(config);
     FirstFrame(StateByName(state));
   }
+  if (child == "idle") {
+    os::Configure(config);
+    IdleMenu();
+  }
 
   // The parent: runs the children and sums up what they print.
   std::map<std::string, std::vector<double>> figures;
   std::vector<std::string> order;
   for (int r = 0; r < runs; ++r) {
-    std::vector<std::string> args = {argv[0],   "--child", startup ? "first" : "tour", "--tour", tour,
-                                     "--state", state};
+    std::vector<std::string> args = {argv[0], "--child", startup ? "first" : idle ? "idle" : "tour",
+                                     "--tour",  tour,     "--state", state};
     if (headless) args.push_back("--headless");
     std::vector<char*> cargs;
     for (std::string& s : args) cargs.push_back(s.data());
@@ -301,10 +383,15 @@ int main(int argc, char** argv)
       size_t at = out.find("first_frame_at ");
       if (at == std::string::npos) continue;
       figures["exec_to_first_frame_ms " + state].push_back((std::atof(out.c_str() + at + 15) - start) * 1000);
+      size_t visible = out.find("first_visible_at ");
+      if (visible != std::string::npos)
+        figures["exec_to_first_visible_ms " + state].push_back((std::atof(out.c_str() + visible + 17) - start) * 1000);
       size_t cpu = out.find("main_cpu ");
       if (cpu != std::string::npos)
         figures["first_frame_main_cpu_ms " + state].push_back(std::atof(out.c_str() + cpu + 9) * 1000);
-      if (order.empty()) order = {"exec_to_first_frame_ms " + state, "first_frame_main_cpu_ms " + state};
+      if (order.empty())
+        order = {"exec_to_first_frame_ms " + state, "exec_to_first_visible_ms " + state,
+                 "first_frame_main_cpu_ms " + state};
       continue;
     }
     size_t pos = 0;
@@ -324,7 +411,10 @@ int main(int argc, char** argv)
     }
   }
   std::printf("%s, %d runs%s\n",
-              startup ? ("start-up to the first frame of " + state).c_str() : ("tour " + tour).c_str(), runs,
+              startup ? ("start-up to the first frame of " + state).c_str()
+              : idle  ? "the idle main menu"
+                      : ("tour " + tour).c_str(),
+              runs,
               headless ? " (headless)" : "");
   for (const std::string& key : order) PrintStats(key, figures[key]);
   return 0;

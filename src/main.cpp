@@ -1,6 +1,8 @@
 // Tembral: a keyboard rhythm game. The entry point of the real game.
 #include <cstdio>
+#include <cstdlib>
 
+#include "audio/SettingsFile.h"
 #include "engine/VXDataPath.h"
 #include "engine/VXGraphics.h"
 #include "game/GameMain.h"
@@ -16,8 +18,13 @@ int main(int argc, char** argv)
   if (status >= 0) return status;
   // Started outside the game folder (an installed copy, or from a menu): find it.
   VXDataEnterGameFolder();
+  options.settingsPath = SettingsFileDefaultPath();
   if (options.windowW > 0) VXGfxSetWindowedSize(options.windowW, options.windowH);
   os::Configure(os::HostConfig{});
   GameStatesRegisterAll();
-  return GameMain(options);
+  const int exitStatus = GameMain(options);
+  // Everything the game keeps is written by now. What is left (the graphics driver's and
+  // the libraries' own teardown at exit) the system takes back faster by ending the process.
+  std::fflush(nullptr);
+  std::_Exit(exitStatus);
 }

@@ -1,5 +1,5 @@
 // The player's settings: plain process-wide values with fixed start values, changed on the
-// options screen and in the pause menu, never saved.
+// options screen and in the pause menu; the settings file (SettingsFile) keeps them between runs.
 #pragma once
 
 #include <cstdint>

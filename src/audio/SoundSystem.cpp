@@ -63,11 +63,11 @@ int ChannelGetHeardPosition(Channel channel, double* seconds, bool* heard)
   return snd::ChannelGetHeardPosition(systemInstance_, Handle(channel), seconds, heard);
 }
 
-Sound SoundLoad(const char* path)
+static Sound Load(const char* path, unsigned mode)
 {
   if (!systemInstance_) SoundSystemCreate();
   snd::SoundHandle sound;
-  int result = snd::SystemCreateSound(systemInstance_, path, snd::MODE_DEFAULT, &sound);
+  int result = snd::SystemCreateSound(systemInstance_, path, mode, &sound);
   if (result != snd::RESULT_OK) {
     PrintError(result);
     std::printf("File not loaded: %s", path ? path : "");
@@ -76,6 +76,9 @@ Sound SoundLoad(const char* path)
   std::printf("File: %s loaded\n", path);
   return Sound{sound.id};
 }
+
+Sound SoundLoad(const char* path) { return Load(path, snd::MODE_DEFAULT); }
+Sound SoundLoadDecodedOnPlay(const char* path) { return Load(path, snd::MODE_DECODE_ON_PLAY); }
 
 Channel SoundPlay(Sound sound)
 {
@@ -90,6 +93,10 @@ Channel SoundPlay(Sound sound)
 }
 
 const char* SoundErrorText(int code) { return snd::ResultText(code); }
+
+static double sAudioOffsetMs = 0.0;
+void SoundSetAudioOffsetMs(double ms) { sAudioOffsetMs = ms; }
+double SoundGetAudioOffsetMs() { return sAudioOffsetMs; }
 
 void SoundSystemUpdate()
 {

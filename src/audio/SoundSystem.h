@@ -29,9 +29,16 @@ extern Sound gLevel3PreviewSound;
 
 bool SoundSystemCreate();
 Sound SoundLoad(const char* path);
+// The same checks and messages, but the samples are decoded only once the sound first plays:
+// for a sound that may wait long or never play (the level selection's previews).
+Sound SoundLoadDecodedOnPlay(const char* path);
 Channel SoundPlay(Sound sound);
 const char* SoundErrorText(int code);
 void SoundSystemUpdate();
+// The player's audio offset in ms: how much later than the game expects the music is heard
+// (positive: later). The play clock runs that much behind.
+void SoundSetAudioOffsetMs(double ms);
+double SoundGetAudioOffsetMs();
 void SoundSystemRelease();
 
 // The sound and channel operations; each returns the library's result code (0 = ok) and

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "audio/MusicClock.h"
@@ -56,6 +57,8 @@ static bool sSelectMode = true;  // false: shift mode
 static bool sEditorStarted = false;
 static bool sEditorMusicPending = true;
 static float sSpectrum[SPECTRUM_BANDS];
+
+static bool sEditorOpen = false;  // from Init to Free: the notes are not saved yet
 
 static GameObjectInstance sEditorPool[GAME_OBJ_INST_NUM_MAX];
 static Sound sEditorSong;
@@ -160,25 +163,42 @@ bool ChartEditorAppendNotes(const char* path)
     if (sNoteLanes[i] != 0) order[written++] = i;
   std::stable_sort(order, order + written, [](int a, int b) { return sNoteTimes[a] < sNoteTimes[b]; });
 
+  // The whole chart is written again through a temporary file, so a full disk or a kill
+  // leaves the file as it was, never a cut record that would read as a note. The notes go
+  // after what the player sees: the player's copy, else the shipped chart.
+  sChartOutPath = VXDataWritePath(path);
+  VXDataFolderLock lock(sChartOutPath);
+  std::string text;
+  const VXDataReadResult read = VXDataReadWholeFile(VXDataReadPath(path), VX_DATA_FILE_LIMIT, &text);
+  if (read != VX_DATA_READ_OK && read != VX_DATA_READ_MISSING) return false;
   // A file whose last record has no line break after it gets one, or the first new record
   // would run into that one.
-  bool needsBreak = false;
-  if (std::FILE* in = std::fopen(path, "rb")) {
-    if (std::fseek(in, -1, SEEK_END) == 0) needsBreak = std::fgetc(in) != '\n';
-    std::fclose(in);
-  }
-  std::FILE* out = std::fopen(path, "a");
-  if (!out) return false;
+  const bool needsBreak = !text.empty() && text.back() != '\n';
   for (int k = 0; k < written; ++k) {
     const int i = order[k];
-    if (k > 0 || needsBreak) std::fputc('\n', out);
+    if (k > 0 || needsBreak) text += '\n';
     // The time as a 32-bit float with six significant digits, as the chart format has it.
-    std::fprintf(out, "%d|%g", sNoteLanes[i], (double)(sNoteTimes[i] + CHART_EDITOR_TIME_OFFSET));
+    char record[64];
+    std::snprintf(record, sizeof record, "%d|%g", sNoteLanes[i],
+                  (double)(sNoteTimes[i] + CHART_EDITOR_TIME_OFFSET));
+    text += record;
   }
-  const bool ok = !std::ferror(out);
-  if (std::fclose(out) != 0 || !ok) return false;
+  if (written > 0 && !VXDataReplaceFile(sChartOutPath, text)) return false;
   ClearNotes();
   return true;
+}
+
+// Leaving the state saves the notes; this saves them when the process ends without leaving it
+// (the display lost: Xlib ends the process with exit; a fatal report), as far as exit runs.
+static void SaveNotesAtExit()
+{
+  if (!sEditorOpen || sNoteCount == 0) return;
+  const int recorded = sNoteCount;
+  if (!ChartEditorAppendNotes(CHART_EDITOR_BEATS_PATH))
+    std::printf("Unable to write %s: %d recorded notes are lost\n", sChartOutPath.c_str(), recorded);
+  else
+    std::printf("%d recorded notes saved to %s on the way out\n", recorded, sChartOutPath.c_str());
+  std::fflush(stdout);
 }
 
 void ChartEditorLoad()
@@ -205,15 +225,22 @@ void ChartEditorInit()
   for (int i = 0; i < sNoteCount; ++i)
     sNoteMarkers[i] = sNoteLanes[i] != 0 ? CreateMarker(sNoteLanes[i]) : nullptr;
 
-  // Appending creates the file if it is missing; the notes are written on leaving. An
+  static bool sAtExitHooked = false;
+  if (!sAtExitHooked) sAtExitHooked = std::atexit(SaveNotesAtExit) == 0;
+  sEditorOpen = true;
+  // The notes are written on leaving; a missing chart is created now, as appending would. An
   // installed game folder cannot be written: the notes then go to the player's copy.
   sChartOutPath = VXDataWritePath(CHART_EDITOR_BEATS_PATH);
-  if (std::FILE* out = std::fopen(sChartOutPath.c_str(), "a")) {
-    std::fclose(out);
+  std::string text;
+  const VXDataReadResult read =
+      VXDataReadWholeFile(VXDataReadPath(CHART_EDITOR_BEATS_PATH), VX_DATA_FILE_LIMIT, &text);
+  const bool ready = read == VX_DATA_READ_OK
+                         ? VXDataCanWrite(sChartOutPath)
+                         : read == VX_DATA_READ_MISSING && VXDataReplaceFile(sChartOutPath, "");
+  if (ready)
     std::printf("formybaby_beats_tutorial loaded\n");
-  } else {
+  else
     std::printf("Unable to open file %s: the recorded notes cannot be saved\n", sChartOutPath.c_str());
-  }
 }
 
 void ChartEditorUpdate()
@@ -319,10 +346,11 @@ void ChartEditorDraw()
 
 void ChartEditorFree()
 {
+  sEditorOpen = false;
   const int recorded = sNoteCount;
-  if (!ChartEditorAppendNotes(sChartOutPath.c_str()) && recorded > 0)
-    std::printf("Unable to write %s: %d recorded notes are kept for the next visit\n",
-                sChartOutPath.c_str(), recorded);
+  if (!ChartEditorAppendNotes(CHART_EDITOR_BEATS_PATH) && recorded > 0)
+    std::printf("Unable to write %s: %d recorded notes are kept for the next visit\n", sChartOutPath.c_str(),
+                recorded);
   ChannelStop(sEditorChannel);
   sEditorChannel = Channel();
   MusicClockStop(&sEditorMusic);

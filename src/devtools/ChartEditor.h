@@ -22,9 +22,11 @@ constexpr float CHART_EDITOR_TIME_OFFSET = 19.0f;
 // The time line's value: minutes:seconds:milliseconds, no leading zeros (65030 -> "1:5:30").
 void ChartEditorFormatSongPosition(unsigned ms, char* out, size_t size);
 
-// Appends the recorded notes to the beats file at path (a line break first when the file
-// does not end with one), in time order, and clears them. Returns false, keeping the notes,
-// when the file cannot be opened or written; the caller reports it.
+// Appends the recorded notes to the beats file of `path` (a game-folder path: the player's
+// copy where the game folder is read-only), a line break first when the file does not end
+// with one, in time order, and clears them. The chart is replaced whole, so it holds either
+// the old records or all of them. Returns false, keeping the notes and the file as they
+// were, when the file cannot be read or written; the caller reports it.
 bool ChartEditorAppendNotes(const char* path);
 
 // For tests and the harness.

@@ -8,6 +8,7 @@
 
 double gVXFrameRateMax = 60.0;
 double gVXFrameTime = 1.0 / 60.0;
+double gVXFrameRateCap = 0.0;
 
 static uint64_t sCountsPerSec = 0;
 static double sSecondsPerCount = 0.0;
@@ -31,11 +32,37 @@ void VXFrameRateControllerReset()
   gVXFrameTime = 1.0 / gVXFrameRateMax;
 }
 
+static double sFrameCap = 0.0, sTimingCap = 0.0;
+static bool sTimingKeys = false;
+
+static void ApplyCap()
+{
+  const double cap = sTimingKeys ? sTimingCap : sFrameCap;
+  gVXFrameRateCap = cap > 0.0 ? cap : 0.0;
+}
+
+void VXFrameRateControllerSetCaps(double framesPerSecond, double whileTimingKeys)
+{
+  sFrameCap = framesPerSecond;
+  sTimingCap = whileTimingKeys;
+  sTimingKeys = false;
+  ApplyCap();
+}
+
+void VXFrameRateControllerTimeKeys(bool on)
+{
+  sTimingKeys = on;
+  ApplyCap();
+}
+
 void VXFrameRateControllerStart()
 {
   const uint64_t cntsPerSec = os::CounterFrequency();
   sCountsPerSec = cntsPerSec;
   VX_WARNING_MESG(cntsPerSec, "Mesg: QueryPerformanceFrequency is Zero!!!");
+  // Paced from the last frame's start: a frame that ran long is not made up for by a short one.
+  if (gVXFrameRateCap > 0.0 && cntsPerSec && !os::IsHeadless())
+    os::WaitUntilCounter(sReferenceReading + (uint64_t)((double)cntsPerSec / gVXFrameRateCap));
   sCurrentReading = os::Counter();
   if (sCountsPerSec == 0) {
     // A counter without a frequency measures nothing: publish no time rather than infinity.

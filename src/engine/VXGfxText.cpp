@@ -47,6 +47,7 @@ void VXGfxTextExit()
   for (VXGfxFont* font : sFonts) DeleteFont(font);
   sFonts.clear();
   sFont = nullptr;
+  gfx::FontsCloseIdle();
 }
 
 uint32_t VXGfxFontNum() { return (uint32_t)sFonts.size(); }

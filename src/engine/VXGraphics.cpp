@@ -58,6 +58,10 @@ bool VXGfxInit()
   sPresentParams.windowed = true;
   gfx::Caps caps;
   if (!gfx::CreateDevice(os::SdlWindow(), &sPresentParams)) return false;
+  // No client size beyond what the device can draw into.
+  int maxW = 0, maxH = 0;
+  gfx::LargestBackBuffer(&maxW, &maxH);
+  os::SetClientSizeLimit(maxW, maxH);
   gfx::GetCaps(&caps);  // transform and lighting happen on the CPU either way
   os::SetRenderResetHandler(gfx::NotifyRenderReset);
   sWindowedWidth = sPresentParams.backBufferWidth;
@@ -142,7 +146,9 @@ void VXGfxFrameStart()
 {
   if (!gfx::DeviceExists()) return;
   if (!gVXWindowActive) {
-    os::Sleep(200);
+    // A window in the background draws nothing and wakes five times a second, or at once
+    // when a key, the close button or a signal comes in, so quitting never waits for it.
+    os::SleepUntilMessage(200);
     return;
   }
   if (IsDeviceLost()) {

@@ -73,6 +73,7 @@ void VXSystemSetWindowTitle(const char* title) { os::SetTitle(title); }
 void VXSystemShowCursor(bool show) { os::ShowCursor(show); }
 void VXSystemSetIcon(int resourceId) { os::SetIcon(resourceId); }
 void VXSystemPumpMessages() { os::PumpMessages(); }
+double VXSystemDisplayRefreshRate() { return os::DisplayRefreshRate(); }
 
 long VXSystemWindowProc(unsigned message, uintptr_t wParam, intptr_t lParam)
 {
@@ -140,6 +141,7 @@ VX_DEBUG_REGISTER
   VXDebugRegisterVar("gFrameTime", &gFrameTime);
   VXDebugRegisterVar("gVXFrameTime", &gVXFrameTime);
   VXDebugRegisterVar("gVXFrameRateMax", &gVXFrameRateMax);
+  VXDebugRegisterVar("gVXFrameRateCap", &gVXFrameRateCap);
   VXDebugRegisterVar("gVXWindowActive", &gVXWindowActive);
   VXDebugRegisterVar("gVXWindowExists", &gVXWindowExists);
   VXDebugRegisterVar("gVXFullScreen", &gVXFullScreen);

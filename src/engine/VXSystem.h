@@ -18,6 +18,7 @@ void VXSystemSetWindowTitle(const char* title);
 void VXSystemShowCursor(bool show);
 void VXSystemSetIcon(int resourceId);
 void VXSystemPumpMessages();
+double VXSystemDisplayRefreshRate();  // hertz of the window's display, 60 when unknown
 
 // The window procedure; messages and parameters as the platform layer delivers them.
 long VXSystemWindowProc(unsigned message, uintptr_t wParam, intptr_t lParam);

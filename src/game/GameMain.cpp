@@ -8,6 +8,7 @@
 
 #include "audio/MusicClock.h"
 #include "audio/Settings.h"
+#include "audio/SettingsFile.h"
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
@@ -17,17 +18,23 @@
 #include "engine/VXSystem.h"
 #include "objects/Emitter.h"
 
+constexpr int FPS_MAX = 1000;
+// Play may draw this many frames per refresh: each one reads the lane keys for the judgement.
+constexpr double KEY_TIMING_FRAMES_PER_REFRESH = 4.0;
+
 static void PrintUsage(std::FILE* out)
 {
   std::fputs(
-      "usage: tembral [--start STATE] [--windowed | --fullscreen] [--size WxH] [--audio-offset MS]\n"
-      "               [--audio-buffer FRAMES] [--clock-log]\n"
+      "usage: tembral [--start STATE] [--windowed | --fullscreen] [--size WxH] [--fps N]\n"
+      "               [--audio-offset MS] [--audio-buffer FRAMES] [--clock-log]\n"
       "  --start STATE   begin in STATE instead of the splash screen, e.g. STATE_CHART_EDITOR (the "
       "beat-chart\n"
       "                  recorder) or STATE_PARTICLE_TEST; any state name, or its id 0 .. 14\n"
       "  --windowed      open in a window (800x600 unless --size says), whatever the settings say\n"
       "  --size WxH      the window's client size, e.g. 1280x720; opens windowed unless --fullscreen\n"
       "  --fullscreen    open full screen, whatever the settings say\n"
+      "  --fps N         at most N frames a second on every screen, 0 for no limit (default: the\n"
+      "                  display's refresh rate in menus, four times it while playing)\n"
       "  --audio-offset MS\n"
       "                  the music is heard MS milliseconds later than the sound device tells\n"
       "                  (-1000 .. 1000; a wireless headset needs 150 or more): the notes wait for it\n"
@@ -71,6 +78,14 @@ static bool ParseNumber(const char* text, double lo, double hi, double* out)
   return true;
 }
 
+// A frame rate of 0 .. FPS_MAX; -1 when the text is none.
+static int ParseFrameRate(const char* text)
+{
+  char* end = nullptr;
+  const long fps = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && fps >= 0 && fps <= FPS_MAX ? (int)fps : -1;
+}
+
 // "WxH" with both sides from 1 to 16384; false for anything else.
 static bool ParseSize(const char* text, int* w, int* h)
 {
@@ -95,6 +110,10 @@ int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* opt
     double number = 0.0;
     if (std::strcmp(a, "--start") == 0 && value && ParseState(value) >= 0) {
       options->firstState = ParseState(argv[++i]);
+      continue;
+    }
+    if (std::strcmp(a, "--fps") == 0 && value && ParseFrameRate(value) >= 0) {
+      options->framesPerSecond = ParseFrameRate(argv[++i]);
       continue;
     }
     if (std::strcmp(a, "--size") == 0 && value && ParseSize(value, &options->windowW, &options->windowH)) {
@@ -133,6 +152,8 @@ int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* opt
         std::fprintf(stderr, "tembral: --start needs a state, not %s\n", shown);
       else if (std::strcmp(a, "--size") == 0)
         std::fprintf(stderr, "tembral: --size needs WxH (e.g. 1280x720), not %s\n", shown);
+      else if (std::strcmp(a, "--fps") == 0)
+        std::fprintf(stderr, "tembral: --fps needs frames per second from 0 to %d, not %s\n", FPS_MAX, shown);
       else if (std::strcmp(a, "--audio-offset") == 0)
         std::fprintf(stderr, "tembral: --audio-offset needs milliseconds from -1000 to 1000, not %s\n", shown);
       else if (std::strcmp(a, "--audio-buffer") == 0)
@@ -163,6 +184,28 @@ void GameFrame()
   gFrameTime = (float)gVXFrameTime;
 }
 
+static bool IsPlayState(int state)
+{
+  // The chart editor records taps against the song as the levels judge them.
+  return state == STATE_LEVEL1 || state == STATE_LEVEL2 || state == STATE_LEVEL3 || state == STATE_TUTORIAL ||
+         state == STATE_CHART_EDITOR;
+}
+
+double GameFrameCap(int state, int framesPerSecond, double refreshHz)
+{
+  if (framesPerSecond >= 0) return framesPerSecond;
+  const double refresh = refreshHz > 0.0 ? refreshHz : 60.0;
+  return IsPlayState(state) ? KEY_TIMING_FRAMES_PER_REFRESH * refresh : refresh;
+}
+
+void GameApplyFrameCap(int state, int framesPerSecond)
+{
+  const double refresh = VXSystemDisplayRefreshRate();
+  // A screen that times taps (the calibration on the options screen) asks for play's rate.
+  VXFrameRateControllerSetCaps(GameFrameCap(state, framesPerSecond, refresh),
+                               GameFrameCap(STATE_LEVEL1, framesPerSecond, refresh));
+}
+
 int GameMain(const GameMainOptions& options)
 {
   // Every particle pool links its emitters to their particle records before anything runs.
@@ -183,9 +226,11 @@ int GameMain(const GameMainOptions& options)
   gGameStateCurr = gGameStatePrev = gGameStateNext = options.firstState;
   StateManagerUpdate();
   VXSystemSetWindowTitle("Tembral - by Team Ostrel");
-  // This run's start option over the choice; the game opens full screen only when that is the
-  // choice, so the options screen shows what the player sees.
-  if (options.screenMode != GAME_SCREEN_SAVED) gFullScreenOn = options.screenMode == GAME_SCREEN_FULL;
+  // The saved settings, then this run's start options over them; the game opens full screen
+  // only when that is the choice, so the options screen shows what the player sees.
+  SettingsFileLoad(options.settingsPath);
+  if (options.screenMode != GAME_SCREEN_SAVED)
+    SettingsFileOverrideFullScreen(options.screenMode == GAME_SCREEN_FULL);
   if (gFullScreenOn) VXGfxToggleFullScreen();
 
   while (gGameStateCurr != STATE_QUIT) {
@@ -197,9 +242,13 @@ int GameMain(const GameMainOptions& options)
       StateManagerUpdate();
       GameStateLoad();
     }
+    GameApplyFrameCap(gGameStateCurr, options.framesPerSecond);
     GameStateInit();
     while (gGameStateCurr == gGameStateNext) GameFrame();
     GameStateFree();
+    // A state left with a changed setting (the options, the calibration, the pause menu's
+    // volume and guideline) writes the file here, between screens, never inside a frame.
+    SettingsFileSaveIfChanged();
     if (gGameStateNext != STATE_RESTART) GameStateUnload();
     gGameStatePrev = gGameStateCurr;
     gGameStateCurr = gGameStateNext;

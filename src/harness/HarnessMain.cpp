@@ -28,6 +28,8 @@ static const char* const USAGE =
     "  --display WxH     size of the display that full screen fills (default: the client size)\n"
     "  --audio-out FILE  the mixed sound output as a 48 kHz stereo 16-bit WAV\n"
     "  --no-mouse        the start-up mouse check fails\n"
+    "  --settings FILE   read the player's settings from FILE and write them there (default: none,\n"
+    "                    the defaults, nothing written)\n"
     "one command a line, '#' begins a comment:\n"
     "  frames N                    run N frames\n"
     "  down KEY | up KEY           a key-down / key-up message, delivered by the next frame's pump\n"
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
   std::string dataDir = TEMBRAL_SOURCE_DIR "/game";
   std::string scriptPath;
   std::string audioOut;
+  std::string settingsPath;
   int firstState = STATE_SPLASH;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -105,6 +108,8 @@ int main(int argc, char** argv)
       if (!ParseSize(next(), &config.displayW, &config.displayH)) UsageError("--display needs WxH");
     } else if (a == "--audio-out")
       audioOut = next();
+    else if (a == "--settings")
+      settingsPath = next();
     else if (a == "--no-mouse")
       config.mousePresent = false;
     else if (!a.empty() && a[0] == '-' && a != "-")
@@ -133,6 +138,7 @@ int main(int argc, char** argv)
     std::free(cwd);
   }
   if (!audioOut.empty()) audioOut = HarnessPath(audioOut);
+  if (!settingsPath.empty()) settingsPath = HarnessPath(settingsPath);
   if (chdir(dataDir.c_str()) != 0) {
     std::fprintf(stderr, "harness: cannot enter %s\n", dataDir.c_str());
     return 2;
@@ -144,6 +150,7 @@ int main(int argc, char** argv)
   GameStatesRegisterAll();
   GameMainOptions options;
   options.firstState = firstState;
+  options.settingsPath = settingsPath;
   const int status = GameMain(options);
   std::fflush(stdout);
   return status;

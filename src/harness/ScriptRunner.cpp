@@ -22,7 +22,7 @@ bool sClosed = false;
 long sFramesLeft = 0;                        // frames still to run for the current "frames" command
 long sUntilCount = 0;                        // frames waited by the current "until"
 bool sWaiting = false;                       // the front line is a frames/until still in progress
-volatile std::sig_atomic_t sStopSignal = 0;  // SIGTERM or SIGINT received
+volatile std::sig_atomic_t sStopSignal = 0;  // SIGTERM, SIGINT or SIGHUP received
 
 void OnStopSignal(int signal) { sStopSignal = signal; }
 
@@ -153,8 +153,7 @@ bool RunMonkey(ScriptLine& line)
   const size_t n = line.words.size();
   if (!sWaiting) {
     if (n < 3 || n > 4) Fail(line, "monkey needs FRAMES SEED [STAY]");
-    MonkeyStart(std::atol(line.words[1].c_str()),
-                (uint32_t)std::strtoul(line.words[2].c_str(), nullptr, 10),
+    MonkeyStart(std::atol(line.words[1].c_str()), (uint32_t)std::strtoul(line.words[2].c_str(), nullptr, 10),
                 n > 3 ? std::atol(line.words[3].c_str()) : 0);
     sWaiting = true;
   }
@@ -251,15 +250,24 @@ const struct
   const char* name;
   bool (*run)(ScriptLine& line);
 } BUILTIN_COMMANDS[] = {
-    {"frames", RunFrames},         {"down", RunKey},
-    {"up", RunKey},                {"tap", RunKey},
-    {"monkey", RunMonkey},         {"dt", RunFrameTime},
-    {"until", RunUntil},           {"expect", RunExpect},
-    {"print", RunPrint},           {"shot", RunShot},
-    {"resize", RunResize},         {"minimize", RunMinimize},
-    {"maximize", RunMaximize},     {"restore", RunRestore},
-    {"activate", RunActivate},     {"deactivate", RunDeactivate},
-    {"close", RunClose},           {"lose-device", RunLoseDevice},
+    {"frames", RunFrames},
+    {"down", RunKey},
+    {"up", RunKey},
+    {"tap", RunKey},
+    {"monkey", RunMonkey},
+    {"dt", RunFrameTime},
+    {"until", RunUntil},
+    {"expect", RunExpect},
+    {"print", RunPrint},
+    {"shot", RunShot},
+    {"resize", RunResize},
+    {"minimize", RunMinimize},
+    {"maximize", RunMaximize},
+    {"restore", RunRestore},
+    {"activate", RunActivate},
+    {"deactivate", RunDeactivate},
+    {"close", RunClose},
+    {"lose-device", RunLoseDevice},
     {"reset-device", RunResetDevice},
 };
 
@@ -325,8 +333,7 @@ bool ScriptLoad(const std::string& text)
     for (std::string w; words >> w;) line.words.push_back(w);
     if (line.words.empty()) continue;
     if (!FindBuiltin(line.words[0]) && !VXDebugFindCommand(line.words[0].c_str())) {
-      std::printf("harness: line %d: %s: unknown command %s\n", number, raw.c_str(),
-                  line.words[0].c_str());
+      std::printf("harness: line %d: %s: unknown command %s\n", number, raw.c_str(), line.words[0].c_str());
       std::fflush(stdout);
       ok = false;
     }
@@ -343,6 +350,7 @@ void ScriptInstallStopSignals()
   action.sa_flags = SA_RESETHAND;  // a second signal ends the process at once
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 void ScriptPump()

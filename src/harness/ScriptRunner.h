@@ -17,7 +17,7 @@ struct ScriptLine
 bool ScriptLoad(const std::string& text);
 // Runs at each pump: executes commands until one needs frames to pass.
 void ScriptPump();
-// SIGTERM and SIGINT close the window at the next pump (the game shuts down normally).
+// SIGTERM, SIGINT and SIGHUP close the window at the next pump (the game shuts down normally).
 void ScriptInstallStopSignals();
 bool ParseKey(const std::string& word, int* vk);
 // Paths in the script are relative to the directory the harness was started in.

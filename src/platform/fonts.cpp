@@ -36,11 +36,23 @@ struct Font
   std::string file;
   int lineHeight = 0;
   std::unordered_map<std::string, Line> cache;
+  std::string request;  // what it was made for: size, width, weight, slant and face
 };
 
 namespace {
 
+// Fonts in use, and fonts released but kept open for the next screen that asks for the same
+// one (most screens come back at the size they left at): opening a face and fitting its size
+// is the slow part of a screen change. The oldest idle ones are closed beyond the limit.
+constexpr size_t IDLE_FONTS_MAX = 32;
 std::vector<Font*> sFonts;
+std::vector<Font*> sIdleFonts;  // most recently released last
+
+void CloseFont(Font* font)
+{
+  TTF_CloseFont(font->ttf);
+  delete font;
+}
 
 struct FaceChoice
 {
@@ -78,7 +90,7 @@ int IntOf(FcPattern* p, const char* object, int otherwise)
 
 // The first installed face of exactly this family and weight (upright, normal width), or
 // for a null family the best monospace face; an empty string when there is none.
-std::string FindFace(const FaceChoice& choice)
+std::string LookUpFace(const FaceChoice& choice)
 {
   static bool sInit = false;
   if (!sInit) sInit = FcInit();
@@ -119,6 +131,17 @@ std::string FindFace(const FaceChoice& choice)
   return file;
 }
 
+// The installed faces do not change while the game runs: each choice is looked up once
+// (a fontconfig sort takes milliseconds, at every screen change otherwise).
+std::string FindFace(const FaceChoice& choice)
+{
+  static std::unordered_map<std::string, std::string> sFound;
+  const std::string key = std::string(choice.family ? choice.family : "") + '/' + std::to_string(choice.weight);
+  auto it = sFound.find(key);
+  if (it == sFound.end()) it = sFound.emplace(key, LookUpFace(choice)).first;
+  return it->second;
+}
+
 const FaceEntry& EntryFor(const char* face)
 {
   for (const FaceEntry& e : kFaces)
@@ -133,7 +156,7 @@ uint32_t Be32(const uint8_t* p)
 }
 
 // xAvgCharWidth (OS/2 table) and unitsPerEm (head table) from the face file itself.
-bool ReadAverageWidth(const std::string& file, int* avgWidth, int* unitsPerEm)
+bool ReadAverageWidthFromFile(const std::string& file, int* avgWidth, int* unitsPerEm)
 {
   FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return false;
@@ -158,6 +181,27 @@ bool ReadAverageWidth(const std::string& file, int* avgWidth, int* unitsPerEm)
   if (avg <= 0 || upem <= 0) return false;
   *avgWidth = avg;
   *unitsPerEm = upem;
+  return true;
+}
+
+// The same, read once per face file (the whole file is read for it).
+bool ReadAverageWidth(const std::string& file, int* avgWidth, int* unitsPerEm)
+{
+  struct Widths
+  {
+    bool ok;
+    int avg, upem;
+  };
+  static std::unordered_map<std::string, Widths> sRead;
+  auto it = sRead.find(file);
+  if (it == sRead.end()) {
+    Widths w{};
+    w.ok = ReadAverageWidthFromFile(file, &w.avg, &w.upem);
+    it = sRead.emplace(file, w).first;
+  }
+  if (!it->second.ok) return false;
+  *avgWidth = it->second.avg;
+  *unitsPerEm = it->second.upem;
   return true;
 }
 
@@ -251,6 +295,15 @@ Font* CreateFont(int height, unsigned width, unsigned weight, bool italic, const
 {
   if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
   const FaceEntry& entry = EntryFor(face);
+  const std::string request = std::to_string(height) + ' ' + std::to_string(width) + ' ' + std::to_string(weight) +
+                              (italic ? " i " : " r ") + entry.name;
+  for (size_t i = sIdleFonts.size(); i-- > 0;)
+    if (sIdleFonts[i]->request == request) {
+      Font* font = sIdleFonts[i];
+      sIdleFonts.erase(sIdleFonts.begin() + (long)i);
+      sFonts.push_back(font);
+      return font;
+    }
   FaceChoice used = entry.first;
   std::string file = FindFace(entry.first);
   if (file.empty()) {
@@ -282,6 +335,7 @@ Font* CreateFont(int height, unsigned width, unsigned weight, bool italic, const
   font->ttf = ttf;
   font->file = file;
   font->lineHeight = TTF_FontHeight(ttf);
+  font->request = request;
   sFonts.push_back(font);
   return font;
 }
@@ -289,14 +343,23 @@ Font* CreateFont(int height, unsigned width, unsigned weight, bool italic, const
 void ReleaseFont(Font* font)
 {
   if (!font) return;
-  DropCache(font);
-  TTF_CloseFont(font->ttf);
+  DropCache(font);  // its lines live in the device's pool, which a reset needs empty
   for (size_t i = 0; i < sFonts.size(); i++)
     if (sFonts[i] == font) {
       sFonts.erase(sFonts.begin() + (long)i);
       break;
     }
-  delete font;
+  sIdleFonts.push_back(font);
+  if (sIdleFonts.size() > IDLE_FONTS_MAX) {
+    CloseFont(sIdleFonts.front());
+    sIdleFonts.erase(sIdleFonts.begin());
+  }
+}
+
+void FontsCloseIdle()
+{
+  for (Font* font : sIdleFonts) CloseFont(font);
+  sIdleFonts.clear();
   if (sFonts.empty() && TTF_WasInit()) TTF_Quit();
 }
 

@@ -1,6 +1,8 @@
-// The drawing device. Everything is drawn into a target texture of the back-buffer size;
-// present stretches it to the window, as a back buffer that differs from the client area
-// is stretched on the desktop. Vertices are transformed, culled and coloured on the CPU
+// The drawing device. In a window whose drawable matches the back-buffer size, frames are
+// drawn straight into the window's own back buffer. Otherwise (an offscreen window, or a
+// client area that differs from the back buffer) they go into a target texture of the
+// back-buffer size, which present stretches to the window as the desktop stretches a back
+// buffer of another size. Vertices are transformed, culled and coloured on the CPU
 // and collected into one SDL_RenderGeometry batch per run of one blend mode.
 #include "platform/gfx.h"
 
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -32,7 +35,7 @@ struct Device
 {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* backBuffer = nullptr;
+  SDL_Texture* backBuffer = nullptr;  // null while drawing straight into the window
   int bbW = 0, bbH = 0;
   bool windowed = true;
   bool toWindow = true;  // false for an offscreen window nobody can see
@@ -54,6 +57,7 @@ struct Device
 
   std::string screenshotPath;
   int failVertexBuffers = 0;
+  int failBackBuffers = 0;
   uint32_t pool = 0;
   uint64_t frame = 0;
 };
@@ -113,14 +117,42 @@ SDL_BlendMode CurrentBlendMode()
   return SDL_ComposeCustomBlendMode(s, d, SDL_BLENDOPERATION_ADD, s, d, SDL_BLENDOPERATION_ADD);
 }
 
+// Whether the window's own back buffer can stand for the device's: a visible window whose
+// drawable has the back buffer's size, so a full-screen copy at present would change nothing.
+bool DrawsStraightToWindow(int w, int h)
+{
+  if (!sDev.toWindow) return false;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSizeInPixels(sDev.window, &ww, &wh);
+  return ww == w && wh == h;
+}
+
+// A new back buffer of w x h (the window's own where it has that size), or, when the device
+// cannot make one, the old buffer kept (with its size) and a line saying so.
 bool MakeBackBuffer(int w, int h)
 {
+  SDL_Texture* made = nullptr;
+  if (!DrawsStraightToWindow(w, h)) {
+    if (sDev.failBackBuffers > 0) {
+      sDev.failBackBuffers--;
+      SDL_SetError("out of video memory (a test's failure)");
+    } else {
+      made = SDL_CreateTexture(sDev.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    }
+    if (!made) {
+      std::printf("Graphics: no back buffer of %dx%d (%s); ", w, h, SDL_GetError());
+      if (sDev.backBuffer)
+        std::printf("the one of %dx%d is kept\n", sDev.bbW, sDev.bbH);
+      else
+        std::printf("there is none\n");
+      std::fflush(stdout);
+      return false;
+    }
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+  }
   if (sDev.backBuffer) SDL_DestroyTexture(sDev.backBuffer);
-  sDev.backBuffer =
-      SDL_CreateTexture(sDev.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!sDev.backBuffer) return false;
-  SDL_SetTextureBlendMode(sDev.backBuffer, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(sDev.backBuffer, SDL_ScaleModeLinear);
+  sDev.backBuffer = made;
   sDev.bbW = w;
   sDev.bbH = h;
   SDL_SetRenderTarget(sDev.renderer, sDev.backBuffer);
@@ -128,6 +160,14 @@ bool MakeBackBuffer(int w, int h)
   SDL_SetRenderDrawColor(sDev.renderer, 0, 0, 0, 0);
   SDL_RenderClear(sDev.renderer);
   return true;
+}
+
+// The window may change size between two resets (a drag not yet ended): the frame then goes
+// through the texture and is stretched, and straight to the window again once they match.
+void FollowWindowSize()
+{
+  if (DrawsStraightToWindow(sDev.bbW, sDev.bbH) != (sDev.backBuffer == nullptr))
+    MakeBackBuffer(sDev.bbW, sDev.bbH);
 }
 
 void ResolveSize(PresentParams* params)
@@ -138,6 +178,10 @@ void ResolveSize(PresentParams* params)
     if (params->backBufferWidth == 0) params->backBufferWidth = (uint32_t)(w > 0 ? w : 1);
     if (params->backBufferHeight == 0) params->backBufferHeight = (uint32_t)(h > 0 ? h : 1);
   }
+  int maxW = 0, maxH = 0;
+  LargestBackBuffer(&maxW, &maxH);
+  if (maxW > 0) params->backBufferWidth = std::min(params->backBufferWidth, (uint32_t)maxW);
+  if (maxH > 0) params->backBufferHeight = std::min(params->backBufferHeight, (uint32_t)maxH);
 }
 
 inline void ToSdlColour(uint32_t argb, SDL_Color* c)
@@ -300,7 +344,11 @@ void ReleaseDevice()
 {
   if (!sExists) return;
   DropDefaultPoolTextures();
-  SDL_DestroyRenderer(sDev.renderer);  // destroys the back buffer with it
+  // Headless, the renderer goes (tests start many devices in one process). A window's device
+  // is released only at the end of the game, and the process then ends at once: there,
+  // taking the GL context down would only wait for the rasteriser's threads to finish and
+  // join, for up to a tenth of a second, before the system frees it all anyway.
+  if (!sDev.toWindow) SDL_DestroyRenderer(sDev.renderer);  // destroys the back buffer with it
   std::vector<SDL_Vertex>().swap(sDev.batch);
   sDev = Device{};
   sExists = false;
@@ -337,7 +385,9 @@ bool Reset(PresentParams* params)
   if (sDev.pool > 0) return false;  // default-pool objects must be released first
   ResolveSize(params);
   sDev.batchCount = 0;
-  if (!MakeBackBuffer((int)params->backBufferWidth, (int)params->backBufferHeight)) return false;
+  // A size the device cannot make keeps the old buffer: the game goes on at that size.
+  if (!MakeBackBuffer((int)params->backBufferWidth, (int)params->backBufferHeight) && !sDev.backBuffer)
+    return false;
   sDev.windowed = params->windowed;
   DefaultStates();
   sDev.inScene = false;
@@ -351,6 +401,7 @@ void Clear(uint32_t argb)
 {
   if (!sExists || sDev.state != State::Ok) return;
   sDev.batchCount = 0;  // anything not yet drawn would be covered anyway
+  if (!sDev.inScene) FollowWindowSize();
   SDL_SetRenderDrawBlendMode(sDev.renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sDev.renderer, (uint8_t)(argb >> 16), (uint8_t)(argb >> 8), (uint8_t)argb,
                          (uint8_t)(argb >> 24));
@@ -383,10 +434,11 @@ bool Present()
     if (ReadBackBuffer(&rgba, &w, &h)) WritePng(sDev.screenshotPath.c_str(), rgba.data(), w, h);
     sDev.screenshotPath.clear();
   }
-  if (sDev.toWindow) {
+  if (sDev.toWindow && !sDev.backBuffer) {
+    SDL_RenderPresent(sDev.renderer);
+  } else if (sDev.toWindow) {
+    // The copy covers the whole window without blending: nothing needs clearing under it.
     SDL_SetRenderTarget(sDev.renderer, nullptr);
-    SDL_SetRenderDrawColor(sDev.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(sDev.renderer);
     SDL_RenderCopy(sDev.renderer, sDev.backBuffer, nullptr, nullptr);
     SDL_RenderPresent(sDev.renderer);
     SDL_SetRenderTarget(sDev.renderer, sDev.backBuffer);
@@ -399,6 +451,17 @@ bool Present()
   sDev.frame++;
   FontsEndFrame(sDev.frame);
   return true;
+}
+
+// The device's largest texture bounds the back buffer, and with it the client size.
+void LargestBackBuffer(int* w, int* h)
+{
+  SDL_RendererInfo info;
+  *w = *h = 0;
+  if (SDL_GetRendererInfo(sDev.renderer, &info) == 0) {
+    *w = info.max_texture_width;
+    *h = info.max_texture_height;
+  }
 }
 
 int BackBufferWidth() { return sDev.bbW; }
@@ -563,6 +626,7 @@ void SimulateDeviceReady()
 }
 
 void FailNextVertexBuffers(int count) { sDev.failVertexBuffers = count; }
+void FailNextBackBuffers(int count) { sDev.failBackBuffers = count; }
 
 void RequestScreenshot(const char* pngPath) { sDev.screenshotPath = pngPath ? pngPath : ""; }
 

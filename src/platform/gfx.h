@@ -83,6 +83,8 @@ void Clear(uint32_t argb);
 bool BeginScene();
 bool EndScene();
 bool Present();  // false: the device is lost
+// The device's largest texture, and so its largest back buffer (0 x 0: not known).
+void LargestBackBuffer(int* w, int* h);
 int BackBufferWidth();
 int BackBufferHeight();
 
@@ -125,6 +127,7 @@ void NotifyRenderReset();               // SDL_RENDER_TARGETS_RESET or SDL_RENDE
 void SimulateDeviceLost();              // cooperative level and present report lost
 void SimulateDeviceReady();             // a lost device then reports not-reset
 void FailNextVertexBuffers(int count);  // tests: the next count creations fail
+void FailNextBackBuffers(int count);    // tests: the next count back buffers cannot be made
 
 // Frames: the back buffer of the next present as PNG, and a read-back for tests.
 void RequestScreenshot(const char* pngPath);
@@ -139,6 +142,8 @@ void FlushBatch();
 bool CanDraw();  // in a scene on a working device
 void FontsEndFrame(uint64_t frame);
 void FontsReleaseAll();
+// Closes the fonts kept open after their release for a later request of the same font.
+void FontsCloseIdle();
 uint64_t FrameNumber();
 void PoolAdd(int delta);
 

@@ -1,6 +1,10 @@
 #include "platform/os.h"
 
+#include "platform/os_x11.h"
+
 #include <SDL.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <ctime>
 
 namespace os {
 
@@ -46,6 +51,7 @@ struct OsState
 OsState s;
 
 const uint64_t VIRTUAL_FREQUENCY = 1000000000ull;  // nanoseconds
+const uint64_t SPIN_MICROSECONDS = 500;             // the end of a paced wait that is spun
 
 long Send(unsigned message, uintptr_t wParam, intptr_t lParam)
 {
@@ -74,10 +80,21 @@ bool InitVideo()
   return true;
 }
 
+// A window a player can see, as opposed to the headless host's offscreen one.
+bool OnADisplay()
+{
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
 void PostSize(uintptr_t kind, int w, int h) { PostMessage(MSG_SIZE, kind, MakeSizeParam(w, h)); }
+
+int sClientWMax = 0, sClientHMax = 0;
 
 void ClampClientSize(int* w, int* h)
 {
+  if (sClientWMax > 0 && *w > sClientWMax) *w = sClientWMax;
+  if (sClientHMax > 0 && *h > sClientHMax) *h = sClientHMax;
   if (*w < CLIENT_W_MIN) *w = CLIENT_W_MIN;
   if (*h < CLIENT_H_MIN) *h = CLIENT_H_MIN;
 }
@@ -106,8 +123,24 @@ SDL_Surface* MakeIconSurface()
 
 }  // namespace
 
+// A hang-up (the terminal closed) ends the game as SIGTERM and SIGINT do, through SDL: the
+// window closes at the next pump and the game shuts down as from its own Exit, saving what it
+// would save then. A second one ends the process at once.
+static volatile std::sig_atomic_t sHangUp = 0;
+static void OnHangUp(int) { sHangUp = 1; }
+
 void Configure(const HostConfig& config)
 {
+  // A console that went away (`tembral | head`) is no reason to end: a failed write of a
+  // diagnostic line is only lost.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (!config.headless) {
+    struct sigaction action = {};
+    action.sa_handler = OnHangUp;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+  }
   s.config = config;
   s.configured = true;
   ClampClientSize(&s.config.clientW, &s.config.clientH);
@@ -120,6 +153,13 @@ void Configure(const HostConfig& config)
 }
 
 const HostConfig& Config() { return s.config; }
+
+void SetClientSizeLimit(int w, int h)
+{
+  sClientWMax = w;
+  sClientHMax = h;
+  if (s.config.headless) ClampClientSize(&s.headlessW, &s.headlessH);
+}
 bool IsHeadless() { return s.config.headless; }
 
 bool RegisterWindowClass(const char* className, WindowProc proc)
@@ -132,13 +172,13 @@ bool RegisterWindowClass(const char* className, WindowProc proc)
 bool UnregisterWindowClass(const char* className)
 {
   if (s.className != className) return false;
-  // The process ends right after this; the window goes with the class so that a second
-  // start-up in the same process (tests) begins from nothing.
   DestroyMainWindow();
-  if (s.window) {
-    SDL_DestroyWindow(s.window);
-    s.window = nullptr;
-  }
+  // Offscreen, the window goes with the class so that a second start-up in the same process
+  // (tests) begins from nothing. A visible window is left to the end of the process, which
+  // follows at once: taking a full-screen window down through SDL waits up to a tenth of a
+  // second for the window manager to give the screen back first.
+  if (s.window && !OnADisplay()) SDL_DestroyWindow(s.window);
+  s.window = nullptr;
   s.className.clear();
   s.proc = nullptr;
   s.queue.clear();
@@ -189,8 +229,10 @@ void DestroyMainWindow()
 {
   if (!s.window || s.windowGone) return;
   // The SDL window stays alive until the class goes: the frame that saw the close still
-  // draws and presents, into a window the player no longer sees.
-  SDL_HideWindow(s.window);
+  // draws and presents, into a window the player no longer sees. A visible window is not
+  // hidden through SDL (from full screen that waits on the window manager); it goes with
+  // the process a frame or two later.
+  if (!OnADisplay()) SDL_HideWindow(s.window);
   s.windowGone = true;
   Send(MSG_DESTROY, 0, 0);
 }
@@ -270,7 +312,7 @@ void SetFullScreenPlacement()
   SDL_SetWindowBordered(s.window, SDL_FALSE);
   SDL_SetWindowPosition(s.window, 0, 0);
   SDL_SetWindowSize(s.window, w, h);
-  SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!X11RequestFullScreen(s.window, true)) SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowWindow(s.window);
 }
 
@@ -286,7 +328,7 @@ void SetWindowedPlacement(int x, int y, int clientW, int clientH)
     PostSize(SIZE_RESTORED, clientW, clientH);
     return;
   }
-  SDL_SetWindowFullscreen(s.window, 0);
+  if (!X11RequestFullScreen(s.window, false)) SDL_SetWindowFullscreen(s.window, 0);
   SDL_SetWindowBordered(s.window, SDL_TRUE);
   SDL_SetWindowSize(s.window, clientW, clientH);
   SDL_SetWindowPosition(s.window, x, y);
@@ -432,6 +474,10 @@ void PumpMessages()
     if (s.pumpHook) s.pumpHook();  // may change the frame time for this very frame
     s.virtualCounter += (uint64_t)std::llround(s.config.frameTime * (double)VIRTUAL_FREQUENCY);
   }
+  if (sHangUp && !s.config.headless && !s.windowGone) {
+    sHangUp = 0;
+    Send(MSG_CLOSE, 0, 0);
+  }
   SDL_Event e;
   while (SDL_WasInit(SDL_INIT_EVENTS) && SDL_PollEvent(&e)) {
     if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
@@ -543,6 +589,55 @@ void Sleep(unsigned milliseconds)
     return;
   }
   SDL_Delay(milliseconds);
+}
+
+void WaitUntilCounter(uint64_t target)
+{
+  if (s.config.headless) return;
+  const uint64_t frequency = SDL_GetPerformanceFrequency();
+  // A sleep wakes up to a few tenths of a millisecond late; the rest is spun.
+  const uint64_t spin = frequency / 1000 * SPIN_MICROSECONDS / 1000;
+  for (;;) {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (now >= target) return;
+    const uint64_t left = target - now;
+    if (left <= spin) continue;
+    const double seconds = (double)(left - spin) / (double)frequency;
+    timespec t{};
+    t.tv_sec = (time_t)seconds;
+    t.tv_nsec = (long)((seconds - (double)t.tv_sec) * 1e9);
+    nanosleep(&t, nullptr);
+  }
+}
+
+void SleepUntilMessage(unsigned milliseconds)
+{
+  if (s.config.headless || !SDL_WasInit(SDL_INIT_EVENTS)) {
+    Sleep(milliseconds);
+    return;
+  }
+  // Slept in short steps: the close button, a signal, a key or the window coming back wake
+  // it at once. Events stay queued for the pump; the pointer's movements wake nothing.
+  const uint64_t end = SDL_GetTicks64() + milliseconds;
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT) || SDL_HasEvent(SDL_WINDOWEVENT) || SDL_HasEvents(SDL_KEYDOWN, SDL_KEYUP)) return;
+    const uint64_t now = SDL_GetTicks64();
+    if (now >= end) return;
+    SDL_Delay((Uint32)std::min<uint64_t>(10, end - now));
+  }
+}
+
+double DisplayRefreshRate()
+{
+  if (s.config.headless) return 60.0;
+  SDL_DisplayMode mode{};
+  if (s.window && SDL_GetWindowDisplayMode(s.window, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  const int index = s.window ? SDL_GetWindowDisplayIndex(s.window) : 0;
+  if (SDL_GetCurrentDisplayMode(index < 0 ? 0 : index, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
+  return 60.0;
 }
 
 void SetCounterFrequencyOverride(uint64_t frequency)

@@ -48,6 +48,9 @@ using WindowProc = long (*)(unsigned message, uintptr_t wParam, intptr_t lParam)
 // units of the screens (pixels per world unit) and the font sizes made from them reach 0.
 constexpr int CLIENT_W_MIN = 160;
 constexpr int CLIENT_H_MIN = 120;
+// The largest client size: the graphics device's largest back buffer (set when it is made;
+// 0 = no bound yet). A larger request is cut to it.
+void SetClientSizeLimit(int w, int h);
 
 struct HostConfig
 {
@@ -99,6 +102,14 @@ void SetFrameTime(double seconds);  // headless: virtual seconds per pump from n
 uint64_t Counter();
 uint64_t CounterFrequency();
 void Sleep(unsigned milliseconds);
+// Real window: returns once the counter reaches `target` (sleeps, then spins the last stretch
+// that a sleep cannot hit exactly). Returns at once when the target has passed or headless.
+void WaitUntilCounter(uint64_t target);
+// Real window: sleeps up to `milliseconds` but wakes as soon as an event (a key, the close
+// button, a signal) is waiting; headless: the same as Sleep.
+void SleepUntilMessage(unsigned milliseconds);
+// The refresh rate of the display the window is on, in hertz; 60 when unknown or headless.
+double DisplayRefreshRate();
 void SetCounterFrequencyOverride(uint64_t frequency);  // tests: 0 exercises the zero-frequency path
 void ClearCounterFrequencyOverride();
 

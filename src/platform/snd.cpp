@@ -82,6 +82,8 @@ struct Samples
   std::condition_variable more;
   Decoder decoder;  // the filler's
   std::thread worker;
+  bool deferred = false;  // opened and checked, nothing decoded yet (the main thread starts it)
+  uint64_t estimate = 0;  // the header's length, to choose between decoding at once or on the worker
 
   ~Samples()
   {
@@ -103,6 +105,7 @@ struct CacheEntry
   int64_t mtime = 0;
   int64_t size = 0;
   int refs = 0;
+  int keepRefs = 0;  // of those, the loads that keep the samples (not decoded-on-play ones)
   uint64_t lastUse = 0;
   bool dropPending = false;  // a long sound nobody holds: it goes at the next update
   std::unique_ptr<Samples> samples;
@@ -113,6 +116,7 @@ struct SoundSlot
   bool used = false;
   uint32_t gen = 0;
   int cache = -1;
+  bool onPlay = false;  // loaded to be decoded on play
   char name[128] = "";
 };
 
@@ -618,7 +622,31 @@ void DropEntry(CacheEntry* e)
   e->dropPending = false;
   e->key.clear();
   e->refs = 0;
+  e->keepRefs = 0;
   e->samples.reset();  // stops its worker first
+}
+
+int StartDecode(const char* path, bool deferred, std::unique_ptr<Samples>* out);
+
+// A long sound held only by loads that decode on play, and playing on no channel, goes back
+// to waiting for its next play: its samples are freed and decoded again then (the same ones).
+void RewindOnPlayEntries(System* s)
+{
+  for (CacheEntry& e : s->cache) {
+    if (!e.used || e.stale || e.refs == 0 || e.keepRefs > 0 || !e.samples || e.samples->deferred) continue;
+    bool done;
+    const uint64_t frames = Ready(e.samples.get(), &done);
+    if (done && frames <= KEEP_IDLE_FRAMES_MAX) continue;  // short ones stay, as when released
+    {
+      MixLock lock(s);
+      bool playing = false;
+      for (int i = 0; i < s->channelNum && !playing; ++i)
+        playing = s->channels[i].active && s->channels[i].samples == e.samples.get();
+      if (playing) continue;
+    }
+    std::unique_ptr<Samples> fresh;
+    if (StartDecode(e.key.c_str(), true, &fresh) == RESULT_OK) e.samples = std::move(fresh);
+  }
 }
 
 // The long sounds released since the last update that no load has taken up again.
@@ -652,33 +680,48 @@ CacheEntry* FreeEntry(System* s)
   return oldest;
 }
 
-// Opens and checks the file, decodes its first piece (all of it when it is short) and starts
-// the worker for the rest. Returns a result code; the load's errors all show here.
-int StartDecode(const char* path, std::unique_ptr<Samples>* out)
+// Decodes the first piece of an opened sound (all of it when it is short) and starts the
+// worker for the rest.
+int BeginDecoding(Samples* d)
+{
+  d->deferred = false;
+  const int16_t* pcm = nullptr;
+  uint32_t frames = 0;
+  int r = DecoderNext(&d->decoder, &pcm, &frames);
+  if (r != RESULT_OK) return r;
+  if (frames == 0) return ERR_FILE_EMPTY;
+  if (!AppendSamples(d, pcm, frames) && d->decoded.load(std::memory_order_relaxed) == 0) return ERR_MEMORY;
+  if (d->estimate > 0 && d->estimate <= DECODE_AT_ONCE_FRAMES) {
+    DecodeRest(d);
+  } else {
+    try {
+      d->worker = std::thread([d] { DecodeRest(d); });
+    } catch (const std::exception&) {  // no thread to be had: decode it here instead
+      DecodeRest(d);
+    }
+  }
+  return RESULT_OK;
+}
+
+// A sound loaded to be decoded on its first play starts now. A failure now (the file went
+// bad since its load) leaves it empty and finished: it plays as silence.
+void EnsureDecoding(Samples* d)
+{
+  if (!d || !d->deferred) return;
+  if (BeginDecoding(d) != RESULT_OK) FinishSamples(d);
+}
+
+// Opens and checks the file and, unless it is deferred, begins decoding it. Returns a result
+// code; the load's errors all show here.
+int StartDecode(const char* path, bool deferred, std::unique_ptr<Samples>* out)
 {
   std::unique_ptr<Samples> d(new (std::nothrow) Samples());
   if (!d) return ERR_MEMORY;
-  uint64_t estimate = 0;
-  int r = DecoderOpen(path, SAMPLE_RATE, &d->decoder, &estimate);
+  int r = DecoderOpen(path, SAMPLE_RATE, &d->decoder, &d->estimate);
   if (r != RESULT_OK) return r;
   d->channels = d->decoder.channels;
-  const int16_t* pcm = nullptr;
-  uint32_t frames = 0;
-  r = DecoderNext(&d->decoder, &pcm, &frames);
-  if (r != RESULT_OK) return r;
-  if (frames == 0) return ERR_FILE_EMPTY;
-  if (!AppendSamples(d.get(), pcm, frames) && d->decoded.load(std::memory_order_relaxed) == 0)
-    return ERR_MEMORY;
-  if (estimate > 0 && estimate <= DECODE_AT_ONCE_FRAMES) {
-    DecodeRest(d.get());
-  } else {
-    try {
-      Samples* raw = d.get();
-      d->worker = std::thread([raw] { DecodeRest(raw); });
-    } catch (const std::exception&) {  // no thread to be had: decode it here instead
-      DecodeRest(d.get());
-    }
-  }
+  d->deferred = deferred;
+  if (!deferred && (r = BeginDecoding(d.get())) != RESULT_OK) return r;
   *out = std::move(d);
   return RESULT_OK;
 }
@@ -750,6 +793,7 @@ int SystemUpdate(System* s)
   if (!s) return ERR_INVALID_PARAM;
   if (!s->initialized) return ERR_UNINITIALIZED;
   DropPendingEntries(s);
+  RewindOnPlayEntries(s);
   if (s->device && SDL_GetAudioDeviceStatus(s->device) == SDL_AUDIO_STOPPED) {
     std::printf("Sound: the audio device was lost, the game goes on silent\n");
     CloseDevice(s);  // from here on the frame clock drives the mixer
@@ -863,7 +907,7 @@ int SystemMix(System* s, int16_t* out, int frames)
 int SystemCreateSound(System* s, const char* path, unsigned mode, SoundHandle* out)
 {
   if (out) *out = {};
-  if (!s || !path || !out || mode != MODE_DEFAULT) return ERR_INVALID_PARAM;
+  if (!s || !path || !out || (mode != MODE_DEFAULT && mode != MODE_DECODE_ON_PLAY)) return ERR_INVALID_PARAM;
   if (!s->initialized) return ERR_UNINITIALIZED;
   int si = -1;
   for (int i = 0; i < SOUND_NUM_MAX && si < 0; ++i)
@@ -891,7 +935,7 @@ int SystemCreateSound(System* s, const char* path, unsigned mode, SoundHandle* o
     // frame's end, so the two are never held together.
     DropPendingEntries(s);
     std::unique_ptr<Samples> samples;
-    int r = StartDecode(path, &samples);
+    int r = StartDecode(path, mode == MODE_DECODE_ON_PLAY, &samples);
     if (r != RESULT_OK) return r;
     entry = FreeEntry(s);
     if (!entry) return ERR_TOO_MANY_SOUNDS;
@@ -906,6 +950,10 @@ int SystemCreateSound(System* s, const char* path, unsigned mode, SoundHandle* o
     entry->samples = std::move(samples);
     ++s->decodes;
   }
+  if (mode == MODE_DEFAULT) {
+    EnsureDecoding(entry->samples.get());  // a load that plays it soon
+    entry->keepRefs++;
+  }
   entry->refs++;
   entry->dropPending = false;
   entry->lastUse = ++s->useTick;
@@ -913,6 +961,7 @@ int SystemCreateSound(System* s, const char* path, unsigned mode, SoundHandle* o
   SoundSlot* slot = &s->sounds[si];
   slot->used = true;
   slot->cache = (int)(entry - s->cache);
+  slot->onPlay = mode == MODE_DECODE_ON_PLAY;
   std::snprintf(slot->name, sizeof slot->name, "%s", BaseName(path));
   *out = SoundHandle{MakeId((uint32_t)si, slot->gen)};
   TrimCache(s);
@@ -927,6 +976,7 @@ int SystemPlaySound(System* s, SoundHandle sound, bool paused, ChannelHandle* ou
   SoundSlot* slot = FindSound(s, sound);
   if (!slot) return ERR_INVALID_HANDLE;
   Samples* samples = s->cache[slot->cache].samples.get();
+  EnsureDecoding(samples);
 
   MixLock lock(s);
   // A free channel, or else the one that has played longest gives way.
@@ -966,7 +1016,9 @@ int SoundGetLength(System* s, SoundHandle sound, unsigned* ms)
   SoundSlot* slot = FindSound(s, sound);
   if (!slot) return ERR_INVALID_HANDLE;
   bool done;
-  const uint64_t frames = WaitDecoded(s->cache[slot->cache].samples.get(), UINT64_MAX, &done);
+  Samples* samples = s->cache[slot->cache].samples.get();
+  EnsureDecoding(samples);
+  const uint64_t frames = WaitDecoded(samples, UINT64_MAX, &done);
   *ms = (unsigned)(frames * 1000 / SAMPLE_RATE);
   return RESULT_OK;
 }
@@ -988,6 +1040,7 @@ int SoundRelease(System* s, SoundHandle sound)
       if (s->channels[i].active && s->channels[i].sound == sound.id) FreeChannel(&s->channels[i]);
   }
   CacheEntry* e = &s->cache[slot->cache];
+  if (!slot->onPlay) e->keepRefs--;
   if (--e->refs == 0) {
     e->lastUse = ++s->useTick;
     bool done;

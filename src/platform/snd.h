@@ -56,6 +56,9 @@ constexpr int CHANNEL_NUM_MAX = 256;
 constexpr int SOUND_NUM_MAX = 512;
 constexpr int SPECTRUM_BANDS_MAX = 4096;
 constexpr unsigned MODE_DEFAULT = 0;  // plays once, decoded to memory
+// Checked at load, decoded only once it is first played (or its length asked): a sound that
+// may never play costs no memory. A later default load of the same file starts the decoding.
+constexpr unsigned MODE_DECODE_ON_PLAY = 1;
 constexpr int WINDOW_RECT = 0;
 constexpr int WINDOW_HAMMING = 2;
 // Asked of the device (it may give another size), and the queue asked of a sound server

@@ -1,5 +1,9 @@
 #include "platform/snd_decode.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sndfile.h>
 
 #include <cmath>
@@ -179,12 +183,18 @@ int DecoderOpen(const char* path, int outRate, Decoder* d, uint64_t* estimatedFr
   if (estimatedFrames) *estimatedFrames = 0;
   if (!path || !d || outRate <= 0) return ERR_INVALID_PARAM;
   *d = Decoder();
-  FILE* probe = std::fopen(path, "rb");
-  if (!probe) return ERR_FILE_NOT_FOUND;
-  std::fclose(probe);
+  // Opened without blocking, and only a regular file: a FIFO in the game folder must not stall
+  // the game, nor a device stream without end. Anything else reads as a missing file.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return ERR_FILE_NOT_FOUND;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return ERR_FILE_NOT_FOUND;
+  }
 
   SF_INFO info{};
-  SNDFILE* file = sf_open(path, SFM_READ, &info);
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);  // closes fd, also on failure
   if (!file) return ERR_FORMAT;
   if (info.channels < 1 || info.channels > DECODE_CHANNELS_MAX || info.samplerate < DECODE_RATE_MIN ||
       info.samplerate > DECODE_RATE_MAX) {

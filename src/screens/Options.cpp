@@ -14,6 +14,7 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
+#include "screens/Calibration.h"
 #include "screens/ScreenCommon.h"
 
 enum
@@ -80,6 +81,7 @@ void OptionsLoad()
   MenuTonesLoad(sOptionsTones);
   OptionsCreateFonts();
   sOptionsMusic = SoundLoad("./assets/bgm/highscore.mp3");
+  CalibrationLoad();
 }
 
 void OptionsInit()
@@ -93,9 +95,26 @@ void OptionsInit()
   ChannelSetVolume(sOptionsChannel, MUSIC_VOLUME);
 }
 
+// The calibration page stands in for the lines while it is open, with the music paused so
+// that only the click is heard.
+static void UpdateCalibration()
+{
+  CalibrationUpdate();
+  if (!CalibrationIsOpen()) ChannelSetPaused(sOptionsChannel, false);
+}
+
 void OptionsUpdate()
 {
   if (ScreenFontsStale(&sOptionsFonts)) OptionsCreateFonts();
+  if (CalibrationIsOpen()) {
+    UpdateCalibration();
+    return;
+  }
+  if (VXInputCheckTriggered('C')) {
+    ChannelSetPaused(sOptionsChannel, true);
+    CalibrationOpen();  // its clock starts with the click, which sounds from this frame's mix
+    return;
+  }
   sOptionsBlinkTimer += gFrameTime;
   if (VXInputCheckTriggered(VK_DOWN)) {
     PlayTone();
@@ -125,6 +144,10 @@ void OptionsUpdate()
 
 void OptionsDraw()
 {
+  if (CalibrationIsOpen()) {
+    CalibrationDraw();
+    return;
+  }
   VXGfxFont* text = sOptionsFonts.font[FONT_TEXT];
   PrintAt(25, 5, COLOUR_LIME, "OPTIONS", sOptionsFonts.font[FONT_TITLE]);
   char line[100];
@@ -135,11 +158,13 @@ void OptionsDraw()
   PrintAt(30, 38, COLOUR_WHITE, "Return to Main Menu", text);
   if (BlinkStep(&sOptionsBlinkTimer, &sOptionsBlinkOn, 0.2f))
     PrintAt(33, 44, COLOUR_WHITE, "Enter to Select", text);
+  PrintAt(30.5, 51, COLOUR_GREY, "C  Calibrate timing", text);
   GameObjectInstanceDrawAll(sOptionsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
 }
 
 void OptionsFree()
 {
+  CalibrationClose();
   ChannelStop(sOptionsChannel);
   GameObjectInstanceDestroyAll(sOptionsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
   sOptionsCursor = nullptr;
@@ -150,6 +175,7 @@ void OptionsUnload()
   SoundRelease(sOptionsMusic);
   sOptionsMusic = Sound();
   MenuTonesRelease(sOptionsTones);
+  CalibrationUnload();
   ScreenFontsFree(&sOptionsFonts);
   GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
 }

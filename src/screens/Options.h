@@ -1,5 +1,6 @@
 // The options screen: volume level, guideline and full screen change with Left and Right on
 // their lines; "Return to Main Menu" leaves, applying a changed full-screen choice on the way.
+// C opens the timing calibration in place of the lines.
 #pragma once
 
 void OptionsLoad();

@@ -219,8 +219,9 @@ static void RecordClientSize()
 
 void SplashLoad()
 {
-  gLevel2PreviewSound = SoundLoad("./assets/bgm/April'sDanceBGM.mp3");
-  gLevel3PreviewSound = SoundLoad("./assets/bgm/05 - Sonata for Strings in G Major.mp3");
+  // Decoded once the level selection first plays them: until then they cost no memory.
+  gLevel2PreviewSound = SoundLoadDecodedOnPlay("./assets/bgm/April'sDanceBGM.mp3");
+  gLevel3PreviewSound = SoundLoadDecodedOnPlay("./assets/bgm/05 - Sonata for Strings in G Major.mp3");
   VXSystemShowCursor(false);  // for the rest of the run
   RecordClientSize();
   sSplashFont = ScreenFontCreate(CAPTION_FONT);

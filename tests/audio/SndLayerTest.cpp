@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "audio/AudioFixtures.h"
@@ -454,6 +455,52 @@ TEST_F(SndLayer, ALongSoundIsFreedAtItsLastReleaseAShortOneStays)
   Load(shortPath);
   Load(longPath);
   EXPECT_EQ(snd::SystemDecodeCount(sys), 3u);  // the song twice, the tone once
+}
+
+TEST_F(SndLayer, ASoundDecodedOnPlayHoldsNothingUntilItPlaysAndThenSoundsTheSame)
+{
+  std::string path = dir.File("preview.wav");
+  ASSERT_TRUE(WriteSound(path, 48000, 2, 48000 * 12, [](int f, int c) { return c ? 0.25 : (f % 100) / 400.0; }));
+  const uint64_t songBytes = 48000ull * 12 * 2 * sizeof(int16_t);
+  snd::SoundHandle now = Load(path);
+  ASSERT_EQ(snd::SoundWaitDecoded(sys, now), snd::RESULT_OK);
+  snd::ChannelHandle reference = Play(now);
+  const std::vector<int16_t> expected = Mix(4800);
+  ASSERT_EQ(snd::ChannelStop(sys, reference), snd::RESULT_OK);
+  ASSERT_EQ(snd::SoundRelease(sys, now), snd::RESULT_OK);
+  Advance(0);  // the long sound goes at the frame's end
+  ASSERT_EQ(snd::SystemSampleBytes(sys), 0u);
+
+  snd::SoundHandle later;
+  ASSERT_EQ(snd::SystemCreateSound(sys, path.c_str(), snd::MODE_DECODE_ON_PLAY, &later), snd::RESULT_OK);
+  Advance(0.5);
+  EXPECT_EQ(snd::SystemSampleBytes(sys), 0u);  // checked at load, nothing decoded
+  snd::ChannelHandle c = Play(later);
+  EXPECT_EQ(Mix(4800), expected);
+  ASSERT_EQ(snd::SoundWaitDecoded(sys, later), snd::RESULT_OK);
+  EXPECT_EQ(snd::SystemSampleBytes(sys), songBytes);
+  // Stopped, and held only by that load: its samples go, and the next play sounds the same.
+  ASSERT_EQ(snd::ChannelStop(sys, c), snd::RESULT_OK);
+  Advance(0);
+  EXPECT_EQ(snd::SystemSampleBytes(sys), 0u);
+  Play(later);
+  EXPECT_EQ(Mix(4800), expected);
+
+  // A default load of a file waiting for its first play begins the decoding; so does asking
+  // the length. A file that is no sound is refused at the load either way.
+  std::string other = dir.File("other.wav");
+  ASSERT_TRUE(WriteSound(other, 48000, 1, 48000 * 2, [](int, int) { return 0.1; }));
+  snd::SoundHandle waiting, level;
+  ASSERT_EQ(snd::SystemCreateSound(sys, other.c_str(), snd::MODE_DECODE_ON_PLAY, &waiting), snd::RESULT_OK);
+  ASSERT_EQ(snd::SystemCreateSound(sys, other.c_str(), snd::MODE_DEFAULT, &level), snd::RESULT_OK);
+  unsigned ms = 0;
+  ASSERT_EQ(snd::SoundGetLength(sys, waiting, &ms), snd::RESULT_OK);
+  EXPECT_EQ(ms, 2000u);
+  EXPECT_EQ(snd::SystemDecodeCount(sys), 3u);  // the preview twice (two loads), the other once
+  std::ofstream(dir.File("bad.wav")) << "not a sound";
+  snd::SoundHandle bad;
+  EXPECT_EQ(snd::SystemCreateSound(sys, dir.File("bad.wav").c_str(), snd::MODE_DECODE_ON_PLAY, &bad),
+            snd::ERR_FORMAT);
 }
 
 TEST_F(SndLayer, ALoadOfAnotherFileLetsGoOfTheLastStatesSongAtOnce)

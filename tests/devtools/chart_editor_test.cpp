@@ -4,15 +4,21 @@
 // makes of them. Each test works in a data folder of its own; the committed beats file is only
 // read, and checked to be untouched.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devtools/ChartEditor.h"
@@ -21,6 +27,7 @@
 #include "engine/VXInput.h"
 #include "play/BeatChart.h"
 #include "play/play_test_util.h"
+#include "private_mounts.h"
 
 namespace fs = std::filesystem;
 
@@ -437,6 +444,134 @@ TEST_F(ChartEditorState, EscapeLeadsToTheMainMenu)
   ChartEditorInit();
   Frame({VK_ESCAPE});
   EXPECT_EQ(gGameStateNext, STATE_MAIN_MENU);
+}
+
+}  // namespace
+
+namespace {
+
+// No room left on the disk: the save fails and leaves the chart exactly as it was (no cut
+// record that would read as a note), the notes stay, and the next visit with room saves
+// them once.
+TEST_F(ChartEditorState, AFullDiskLeavesTheChartAsItWas)
+{
+  TinyDisk disk(dataDir / "assets/beats", 64 << 10);
+  SKIP_UNLESS_MOUNTED(disk);
+  const std::string before = "1|4.5\n3|5.25";
+  std::ofstream(Beats(), std::ios::binary) << before;
+  {
+    std::ofstream filler(dataDir / "assets/beats/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {}
+  }
+  Record("ADL");
+  ::testing::internal::CaptureStdout();
+  ChartEditorFree();
+  EXPECT_EQ(
+      ::testing::internal::GetCapturedStdout(),
+      "Unable to write ./assets/beats/formybaby_beats_tutorial.txt: 3 recorded notes are kept for the next "
+      "visit\n");
+  EXPECT_EQ(ReadText(Beats()), before);
+  EXPECT_EQ(ChartEditorNoteCount(), 3);
+
+  fs::remove(dataDir / "assets/beats/filler");
+  ChartEditorInit();
+  ChartEditorFree();
+  const BeatChart chart = ReadBeatChart(Beats().c_str());
+  ASSERT_EQ(chart.size(), 10u) << ReadText(Beats());
+  EXPECT_EQ(chart[4], 1.0f);
+  EXPECT_EQ(chart[6], 3.0f);
+  EXPECT_EQ(chart[8], 6.0f);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dataDir / "assets/beats"), fs::directory_iterator()), 1);
+}
+
+// One rule with the score save: a link at the chart is replaced by the chart itself; the file
+// it pointed to is not written through it.
+TEST_F(ChartEditorState, ALinkAtTheChartIsReplacedNotWrittenThrough)
+{
+  const fs::path target = dataDir / "elsewhere.txt";
+  std::ofstream(target, std::ios::binary) << "2|1";
+  fs::create_symlink(target, Beats());
+  Record("A");
+  ChartEditorFree();
+  EXPECT_EQ(ReadText(target), "2|1");
+  EXPECT_FALSE(fs::is_symlink(Beats()));
+  const BeatChart chart = ReadBeatChart(Beats().c_str());
+  ASSERT_EQ(chart.size(), 4u);
+  EXPECT_EQ(chart[0], 2.0f);
+  EXPECT_EQ(chart[2], 1.0f);
+}
+
+// A FIFO at the chart: the visit says the notes cannot be saved, without waiting for a writer.
+TEST_F(ChartEditorState, AFifoAtTheChartIsNoChart)
+{
+  ASSERT_EQ(mkfifo(Beats().c_str(), 0600), 0);
+  ::testing::internal::CaptureStdout();
+  ChartEditorInit();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Unable to open file ./assets/beats/formybaby_beats_tutorial.txt: the recorded notes cannot be "
+            "saved\n");
+  Record("A");
+  ::testing::internal::CaptureStdout();
+  ChartEditorFree();
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("1 recorded notes are kept"), std::string::npos);
+  fs::remove(Beats());  // the notes go with the fixture's last Free
+}
+
+size_t ThreadCount()
+{
+  return (size_t)std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
+}
+
+// The recorder's save killed at any moment: the chart holds the old records and some number
+// of whole visits' records after them, never a cut one.
+TEST_F(ChartEditorState, KilledSavesLeaveTheOldOrTheNewChart)
+{
+  if (ThreadCount() != 1) GTEST_SKIP() << "needs a process of one thread: run this test on its own";
+  std::string before;
+  for (int k = 0; k < 3000; ++k)
+    before += (k ? "\n" : "") + std::to_string(1 + k % 6) + "|" + std::to_string(k);
+  std::ofstream(Beats(), std::ios::binary) << before;
+  // Every visit records the same note at the same clock: its record is known.
+  Record("A");
+  ChartEditorFree();
+  const std::string record = ReadText(Beats()).substr(before.size());
+  ASSERT_EQ(record.substr(0, 3), "\n1|");
+  std::ofstream(Beats(), std::ios::binary) << before;
+
+  std::mt19937 random(4242);
+  std::uniform_int_distribution<int> delayUs(0, 20000);
+  size_t visitsBefore = 0;
+  int killsInsideASave = 0;
+  for (int kill = 0; kill < 100; ++kill) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::freopen("/dev/null", "w", stdout);
+      for (;;) {
+        Record("A");
+        ChartEditorFree();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string after = ReadText(Beats());
+    ASSERT_EQ(after.substr(0, before.size()), before) << "kill " << kill;
+    const std::string added = after.substr(before.size());
+    const size_t visits = added.size() / record.size();
+    ASSERT_EQ(added.size(), visits * record.size())
+        << "kill " << kill << ": a cut record: " << added << " vs " << record;
+    for (size_t v = 0; v < visits; ++v) ASSERT_EQ(added.substr(v * record.size(), record.size()), record);
+    ASSERT_GE(visits, visitsBefore) << "kill " << kill << ": records lost";
+    visitsBefore = visits;
+    for (const fs::directory_entry& e : fs::directory_iterator(dataDir / "assets/beats"))
+      killsInsideASave += e.path().filename() != Beats().filename() ? 1 : 0;
+  }
+  std::printf("100 kills, %zu visits saved, %d kills inside a save\n", visitsBefore, killsInsideASave);
+  EXPECT_GT(visitsBefore, 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The game's command line: --start picks the first state (how a level designer reaches the
 // beat-chart recorder and the particle test); --windowed, --fullscreen and --size choose the
-// window for the run; --version prints the version; anything else prints the usage and exits 2.
+// window for the run; --fps the frame rate; --version prints the version; anything else prints
+// the usage and exits 2.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +22,7 @@ struct CommandLineCase
   const char* message;  // on standard error, "" for none
   int screenMode = GAME_SCREEN_SAVED;
   int windowW = 0, windowH = 0;
+  int framesPerSecond = -1;  // -1: the default pacing
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
@@ -42,6 +44,7 @@ TEST_P(GameCommandLine, PicksTheFirstStateOrPrintsTheUsage)
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(options.firstState, c.firstState);
   EXPECT_EQ(options.screenMode, c.screenMode);
+  EXPECT_EQ(options.framesPerSecond, c.framesPerSecond);
   if (c.status < 0) {
     EXPECT_EQ(options.windowW, c.windowW);
     EXPECT_EQ(options.windowH, c.windowH);
@@ -56,7 +59,8 @@ TEST_P(GameCommandLine, PicksTheFirstStateOrPrintsTheUsage)
     return;
   }
   const std::string& usage = c.usageOnStdout ? out : err;
-  EXPECT_NE(usage.find("usage: tembral [--start STATE] [--windowed | --fullscreen] [--size WxH]"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("usage: tembral [--start STATE] [--windowed | --fullscreen] [--size WxH] [--fps N]"), std::string::npos) << usage;
+  EXPECT_NE(usage.find("0 for no limit"), std::string::npos);
   EXPECT_NE(usage.find("STATE_CHART_EDITOR"), std::string::npos);
   EXPECT_NE(err.find(c.message), std::string::npos) << err;
 }
@@ -105,6 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"version", {"--version"}, 0, STATE_SPLASH, true, ""},
         CommandLineCase{"version_after_options", {"--windowed", "--version"}, 0, STATE_SPLASH, true, "",
                         GAME_SCREEN_WINDOWED},
+        // Frames per second on every screen; 0 for no limit.
+        CommandLineCase{"fps", {"--fps", "144"}, -1, STATE_SPLASH, false, "", GAME_SCREEN_SAVED, 0, 0, 144},
+        CommandLineCase{"fps_unlimited",
+                        {"--fps", "0", "--start", "4"},
+                        -1,
+                        STATE_MAIN_MENU,
+                        false,
+                        "",
+                        GAME_SCREEN_SAVED,
+                        0,
+                        0,
+                        0},
+        CommandLineCase{"fps_missing", {"--fps"}, 2, STATE_SPLASH, false, "--fps needs frames per second"},
+        CommandLineCase{"fps_negative", {"--fps", "-5"}, 2, STATE_SPLASH, false, "from 0 to 1000, not -5"},
+        CommandLineCase{"fps_too_many", {"--fps", "1001"}, 2, STATE_SPLASH, false, "not 1001"},
+        CommandLineCase{"fps_junk", {"--fps", "60hz"}, 2, STATE_SPLASH, false, "not 60hz"},
         CommandLineCase{"stray_word", {"STATE_CHART_EDITOR"}, 2, STATE_SPLASH, false, "unknown option"},
         CommandLineCase{
             "missing_state", {"--start"}, 2, STATE_SPLASH, false, "--start needs a state, not nothing"},
@@ -176,5 +196,25 @@ INSTANTIATE_TEST_SUITE_P(
         SoundOptionCase{"buffer_fraction", {"--audio-buffer", "512.5"}, 2, 0.0, 0, false, "not 512.5"},
         SoundOptionCase{"clock_log", {"--clock-log"}, -1, 0.0, 0, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Menus and results follow the display; play samples the judgement's keys once a frame, so it
+// may run four times as often; --fps sets every screen alike.
+TEST(GameFrameCap, FollowsTheDisplayInMenusFourTimesItInPlayAndTheOptionEverywhere)
+{
+  struct Case
+  {
+    int state, fps;
+    double refresh, cap;
+  };
+  const Case cases[] = {
+      {STATE_MAIN_MENU, -1, 60.0, 60.0}, {STATE_WIN, -1, 144.0, 144.0},   {STATE_SPLASH, -1, 0.0, 60.0},
+      {STATE_LEVEL1, -1, 60.0, 240.0},   {STATE_TUTORIAL, -1, 75.0, 300.0}, {STATE_CHART_EDITOR, -1, 60.0, 240.0},
+      {STATE_LEVEL3, -1, 0.0, 240.0},    {STATE_LEVEL2, 30, 60.0, 30.0},    {STATE_HIGHSCORE, 0, 60.0, 0.0},
+      {STATE_LEVEL3, 0, 60.0, 0.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GameFrameCap(c.state, c.fps, c.refresh), c.cap)
+        << GameStateName(c.state) << " fps " << c.fps << " refresh " << c.refresh;
+}
 
 }  // namespace

@@ -186,3 +186,22 @@ TEST_F(Input, MissingMouseStopsStartUpWithTheMessage)
   EXPECT_NE(out.find("Tembral could not start: no mouse was found.\n"), std::string::npos) << out;
   EXPECT_EQ(log.size(), 0u);  // no state ran
 }
+
+TEST_F(Clock, HeadlessHostIsNeverPacedWhateverTheCap)
+{
+  // A virtual frame of 1 ms is far shorter than any cap: pacing would stretch it (and move
+  // every golden frame and mix); the headless host keeps its own clock instead.
+  std::vector<double> times;
+  std::vector<double> caps;
+  onUpdate = [&](int state, int frame) {
+    if (frame >= 3) times.push_back(gVXFrameTime);
+    if (frame == 1) caps.push_back(gVXFrameRateCap);
+    if (frame == 5) gGameStateNext = state == STATE_MAIN_MENU ? STATE_LEVEL1 : STATE_QUIT;
+  };
+  os::HostConfig config = Headless();
+  config.frameTime = 0.001;
+  EXPECT_EQ(Run(STATE_MAIN_MENU, config), 0);
+  EXPECT_EQ(caps, (std::vector<double>{60.0, 240.0}));  // the refresh (60 headless), four times it in play
+  ASSERT_EQ(times.size(), 6u);
+  for (double t : times) EXPECT_NEAR(t, 0.001, 1e-9);
+}

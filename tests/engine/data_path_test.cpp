@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/VXDataPath.h"
+#include "private_mounts.h"
 
 namespace fs = std::filesystem;
 
@@ -275,6 +276,77 @@ TEST_F(DataPathEnv, FolderLockKeepsOutAnotherProcessAndNestsInOne)
   }
   EXPECT_TRUE(otherCanLock());
   EXPECT_FALSE(VXDataFolderLock((dir_ / "no/such/x").string()).locked());
+}
+
+}  // namespace
+
+namespace {
+
+// A shipped table of 4,000 entries (57 KB) and a tutorial chart of 5,000 notes: both far more
+// than the 32 KiB left on the player's disk.
+std::string ShippedTable()
+{
+  std::string text;
+  for (int k = 0; k < 4000; ++k) text += (k ? "\n" : "") + std::to_string(1000000 - k) + "\n38\nabcd";
+  return text;
+}
+
+std::string ShippedChart()
+{
+  std::string text;
+  for (int k = 0; k < 5000; ++k)
+    text += (k ? "\n" : "") + std::to_string(1 + k % 6) + "|" + std::to_string(k * 0.25);
+  return text;
+}
+
+TEST_F(DataPathEnv, ShippedCopyOnAFullDiskIsWholeOrAbsent)
+{
+  TinyDisk disk(dir_ / "user", 32 << 10);
+  SKIP_UNLESS_MOUNTED(disk);
+  for (const std::string& shipped : {ShippedTable(), ShippedChart()}) {
+    ASSERT_GT(shipped.size(), 32u << 10);
+    WriteAll(dir_ / "game/shipped.txt", shipped);
+    const fs::path copy = disk.at / "tembral/meshes/copy.txt";
+    VXDataPrepareUserCopy(dir_ / "game/shipped.txt", copy);
+    EXPECT_FALSE(fs::exists(copy)) << "a copy cut at " << fs::file_size(copy) << " of " << shipped.size()
+                                   << " bytes";
+    EXPECT_EQ(std::distance(fs::directory_iterator(copy.parent_path()), fs::directory_iterator()), 0)
+        << "a temporary file was left";
+    // Room again: the next write makes the whole copy.
+    ASSERT_TRUE(disk.Resize(1 << 20));
+    VXDataPrepareUserCopy(dir_ / "game/shipped.txt", copy);
+    EXPECT_EQ(ReadAll(copy), shipped);
+    fs::remove(copy);
+    ASSERT_TRUE(disk.Resize(32 << 10));
+  }
+}
+
+// Whatever stands at the name a copy was once made under, the copy is made and nothing else
+// is touched: not a link's target, not a folder.
+TEST_F(DataPathEnv, PlantedLinkOrFolderBesideTheCopyIsLeftAlone)
+{
+  const fs::path shipped = dir_ / "game/shipped.txt", victim = dir_ / "victim.txt";
+  WriteAll(shipped, "90\n12\nanna");
+  for (const char* planted : {"link", "folder", "fifo"}) {
+    SCOPED_TRACE(planted);
+    const fs::path copy = dir_ / "user" / planted / "table.txt";
+    fs::create_directories(copy.parent_path());
+    WriteAll(victim, "the player's own file");
+    const std::string part = copy.string() + ".part";
+    const std::string kind = planted;
+    if (kind == "link") {
+      fs::create_symlink(victim, part);
+    } else if (kind == "folder") {
+      fs::create_directory(part);
+    } else {
+      ASSERT_EQ(mkfifo(part.c_str(), 0600), 0);
+    }
+    VXDataPrepareUserCopy(shipped, copy);
+    EXPECT_EQ(ReadAll(copy), "90\n12\nanna");
+    EXPECT_FALSE(fs::is_symlink(copy));
+    EXPECT_EQ(ReadAll(victim), "the player's own file");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(part)));
+  }
 }
 
 }  // namespace

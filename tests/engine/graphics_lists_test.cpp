@@ -337,3 +337,28 @@ TEST_F(GraphicsDevice, ResetDuringABuildDropsTheAbandonedCopies)
   Frame([&] { VXGfxDraw(green); });
   EXPECT_EQ(Pixel(ScreenX(0), ScreenY(0)), GREEN_PX);
 }
+
+namespace {
+
+// A back buffer the device cannot make (out of video memory): the old one is kept with its
+// size, a line says so, and frames go on drawing into it.
+TEST_F(GraphicsDevice, ABackBufferThatCannotBeMadeKeepsTheOldOne)
+{
+  gfx::FailNextBackBuffers(1);
+  VXGfxSetBackBufferSize(800, 600);
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(VXGfxResetDevice());
+  EXPECT_EQ(
+      ::testing::internal::GetCapturedStdout(),
+      "Graphics: no back buffer of 800x600 (out of video memory (a test's failure)); the one of 400x300 is "
+      "kept\n");
+  EXPECT_EQ(gfx::BackBufferWidth(), CLIENT_W);
+  EXPECT_EQ(gfx::BackBufferHeight(), CLIENT_H);
+  int w = 0, h = 0;
+  const std::vector<uint8_t> rgba = Frame(&w, &h);
+  EXPECT_EQ(w, CLIENT_W);
+  EXPECT_EQ(h, CLIENT_H);
+  EXPECT_EQ(rgba.size(), (size_t)CLIENT_W * CLIENT_H * 4);
+}
+
+}  // namespace

@@ -1,7 +1,9 @@
-// Stopping the harness from outside: SIGTERM and SIGINT close the window, the game shuts down
+// Stopping the harness from outside: SIGTERM, SIGINT and SIGHUP close the window, the game shuts down
 // as at a script's end (exit status 0), and every line printed before is in the output.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
+#include <cstring>
 #include <unistd.h>
 
 #include <chrono>
@@ -69,7 +71,7 @@ TEST_P(StopSignal, ClosesTheWindowAndShutsDownNormally)
   EXPECT_NE(text.find("FMOD Released!"), std::string::npos) << "no normal shutdown:\n" << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace

@@ -3,11 +3,15 @@
 // level flag that is set (or nowhere), with the name and slot kept for the next visit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "engine/GameStateManager.h"
 #include "engine/VXInput.h"
 #include "engine/graphics_fixture.h"
 #include "play/Scoring.h"
 #include "play/play_test_util.h"
+#include "private_mounts.h"
 #include "scores/HighScoreStore.h"
 #include "scores/NameEntry.h"
 #include "scores/scores_test_util.h"
@@ -180,6 +184,49 @@ TEST_F(NameEntryFixture, NameAndSlotSurviveTheNextVisit)
   EXPECT_EQ(Shown(), "aada");
   Frame({VK_RETURN});
   EXPECT_EQ(ReadBytes(dir.LevelFile(1)), "0\n0\naaca\n0\n0\naada");
+  NameEntryFree();
+}
+
+// An installed game (its folder read-only) on a player's disk that is full: the save fails and
+// says so, and leaves no copy that would stand for the shipped table. With room again, the
+// next save makes the copy and keeps every shipped entry beside the new one.
+TEST_F(NameEntryFixture, AFailedCopyKeepsTheShippedEntriesForTheNextSave)
+{
+  GameDataDir dir;
+  const std::string shipped = "900\n9\nship\n800\n8\nship\n700\n7\nship";
+  WriteBytes(dir.LevelFile(1), shipped);
+  ReadOnlyView readOnly(dir.path / "meshes");
+  SKIP_UNLESS_MOUNTED(readOnly);
+  TinyDisk disk(dir.path / "user", 64 << 10);
+  SKIP_UNLESS_MOUNTED(disk);
+  {
+    std::ofstream filler(disk.at / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {}
+  }
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const std::string savedXdg = xdg ? xdg : "";
+  setenv("XDG_DATA_HOME", disk.at.c_str(), 1);
+  ScopedWorkingDir inside(dir.path);
+  const fs::path copy = disk.at / "tembral/meshes/ostrel_highscore_level1.txt";
+  gLevel1Played = true;
+  gScore = 850;
+  gMaxCombo = 5;
+  ::testing::internal::CaptureStdout();
+  Frame({VK_RETURN});
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("not saved"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Create new highscore file!"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(copy)) << "a copy of " << fs::file_size(copy)
+                                 << " bytes stands for the shipped table";
+
+  fs::remove(disk.at / "filler");
+  NameEntryInit();
+  gScore = 750;
+  Frame({VK_RETURN});
+  xdg ? (void)setenv("XDG_DATA_HOME", savedXdg.c_str(), 1) : (void)unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(ReadBytes(copy), "900\n9\nship\n800\n8\nship\n750\n5\naaaa\n700\n7\nship");
+  EXPECT_EQ(ReadBytes(dir.LevelFile(1)), shipped);
   NameEntryFree();
 }
 

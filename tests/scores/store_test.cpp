@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 
 #include "engine/GameStateManager.h"
 #include "engine/VXInput.h"
 #include "play/play_test_util.h"
+#include "private_mounts.h"
 #include "scores/HighScoreStore.h"
 #include "scores/scores_test_util.h"
 
@@ -196,17 +198,32 @@ TEST(HighScoreStore, FullDiskKeepsTheOldTable)
       << "temporary file left";
 }
 
+// A table that is there but no regular file (a folder, a FIFO that would wait for a writer,
+// /dev/zero that never ends): the save says so at once and replaces nothing.
 TEST(HighScoreStore, UnreadableTableIsNotReplaced)
 {
-  ScratchDir dir;
-  const fs::path file = dir.path / "table.txt";
-  fs::create_directory(file);  // opens, but reading fails
-  gNewHighScoreEntry = {"2000", "50", "newe"};
-  ::testing::internal::CaptureStdout();
-  HighScoreInsertEntry(file.c_str());
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(fs::is_directory(file));
-  EXPECT_NE(out.find("not saved: reading it failed"), std::string::npos) << out;
+  for (const char* kind : {"folder", "fifo", "zero"}) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    const fs::path file = dir.path / "table.txt";
+    const std::string k = kind;
+    if (k == "folder") {
+      fs::create_directory(file);
+    } else if (k == "fifo") {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/zero", file);
+    }
+    gNewHighScoreEntry = {"2000", "50", "newe"};
+    ::testing::internal::CaptureStdout();
+    HighScoreInsertEntry(file.c_str());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Highscore file " + file.string() +
+                       " not saved: reading it failed (it is not a regular file)\n");
+    EXPECT_EQ(fs::symlink_status(file).type(), k == "folder" ? fs::file_type::directory
+                                               : k == "fifo" ? fs::file_type::fifo
+                                                             : fs::file_type::symlink);
+  }
 }
 
 TEST(HighScoreStore, SaveKeepsThePermissionsOfTheFile)
@@ -276,6 +293,59 @@ TEST(HighScoreStore, ResetThatCannotWriteStillRestarts)
   EXPECT_EQ(gGameStateNext, STATE_RESTART);
   EXPECT_NE(out.find("Highscore file ./meshes/ostrel_highscore_level1.txt not saved"), std::string::npos)
       << out;
+}
+
+}  // namespace
+
+namespace {
+
+mode_t ModeOf(const fs::path& path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// One rule for every write: a new table is the player's alone, whether a save or a reset
+// makes it; an existing one keeps its mode through both.
+TEST(HighScoreStore, NewTablesArePrivateAndOldOnesKeepTheirMode)
+{
+  GameDataDir dir;
+  ScopedWorkingDir inside(dir.path);
+  ResetPlayGlobals();
+  KeyFrame({VK_F2});
+  HighScoreHandleResetKeys();
+  EXPECT_EQ(ModeOf(dir.LevelFile(1)), 0600u) << "made by a reset";
+  gNewHighScoreEntry = {"1", "1", "abcd"};
+  HighScoreInsertEntry(HIGHSCORE_LEVEL_FILES[1]);
+  EXPECT_EQ(ModeOf(dir.LevelFile(2)), 0600u) << "made by a save";
+  chmod(dir.LevelFile(1).c_str(), 0644);
+  chmod(dir.LevelFile(2).c_str(), 0640);
+  KeyFrame();
+  KeyFrame({VK_F2});
+  HighScoreHandleResetKeys();
+  HighScoreInsertEntry(HIGHSCORE_LEVEL_FILES[1]);
+  EXPECT_EQ(ModeOf(dir.LevelFile(1)), 0644u);
+  EXPECT_EQ(ModeOf(dir.LevelFile(2)), 0640u);
+}
+
+// A read-only game folder and a player's folder that cannot be made: the save says only that
+// it failed, not that it created a file first.
+TEST(HighScoreStore, AnUnwritableHomeSaysNothingIsCreated)
+{
+  GameDataDir dir;
+  ReadOnlyView readOnly(dir.path / "meshes");
+  SKIP_UNLESS_MOUNTED(readOnly);
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const std::string savedXdg = xdg ? xdg : "";
+  setenv("XDG_DATA_HOME", "/proc/tembral-no-such-home", 1);
+  ScopedWorkingDir inside(dir.path);
+  gNewHighScoreEntry = {"2000", "50", "newe"};
+  ::testing::internal::CaptureStdout();
+  HighScoreInsertEntry(HIGHSCORE_LEVEL_FILES[0]);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  xdg ? (void)setenv("XDG_DATA_HOME", savedXdg.c_str(), 1) : (void)unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(out.find("Create new highscore file!"), std::string::npos) << out;
+  EXPECT_NE(out.find("not saved"), std::string::npos) << out;
 }
 
 }  // namespace

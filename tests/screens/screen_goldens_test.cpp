@@ -1,6 +1,6 @@
 // Golden frames of the front-end screens through the harness, at 800x600 and stretched to a
 // 1920x1080 full screen: the splash, the main menu on each line and with the quit question,
-// the options, the credits, the level selection on each line with its preview's spectrum
+// the options and their calibration page, the credits, the level selection on each line with its preview's spectrum
 // moving, the win screen with its fountains, the lose screen.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,21 @@
 #include "golden_compare.h"
 
 namespace {
+
+// The calibration page on a beat (the mark at its largest), then sixteen taps a frame to three
+// late at 60 frames a second and the measurement they give.
+std::string CalibrationScript()
+{
+  std::string script = "frames 2\ntap C\nframes 29\nshot DIR/beat.png\nframes 1\n";
+  const int late[16] = {5, 0, 3, 2, 2, 3, 2, 1, 2, 3, 2, 2, 3, 2, 1, 2};
+  int frame = 31;  // the frame of the click's clock that runs next; beat k is frame 30 k
+  for (int k = 0; k < 16; ++k) {
+    const int due = 30 * (k + 2) + late[k];
+    script += "frames " + std::to_string(due - frame) + "\ntap A\n";
+    frame = due + 1;
+  }
+  return script + "frames 20\nshot DIR/result.png\nframes 1\n";
+}
 
 const std::vector<GoldenRun> kRuns = {
     // From the start of the game, as a player comes, so that the splash has loaded the
@@ -41,6 +56,10 @@ const std::vector<GoldenRun> kRuns = {
       {"menu_exit", "line5.png"},
       {"menu_quit_question", "quit.png"}}},
     {"options", "STATE_OPTIONS", "frames 30\nshot DIR/options.png\nframes 1\n", {{"options", "options.png"}}},
+    {"calibration",
+     "STATE_OPTIONS",
+     CalibrationScript(),
+     {{"calibration_beat", "beat.png"}, {"calibration_result", "result.png"}}},
     {"credits", "STATE_CREDITS", "frames 30\nshot DIR/credits.png\nframes 1\n", {{"credits", "credits.png"}}},
     {"win", "STATE_WIN", "frames 75\nshot DIR/win.png\nframes 1\n", {{"win_fountains", "win.png"}}},
     {"lose", "STATE_LOSE", "frames 40\nshot DIR/lose.png\nframes 1\n", {{"lose", "lose.png"}}},

@@ -449,6 +449,23 @@ def tone(i):
     return s
 
 
+# ------------------------------------------------------------------------------------
+# The timing calibration's click: a dry wood block on every beat at 120 BPM, the bar's first
+# beat on the higher block so that the player finds the bar; 64 beats, every attack exactly on
+# its beat (k * 0.5 s), the first at 0.
+
+HI_WOOD, LO_WOOD = 76, 77
+
+
+def calibration_click():
+    s = Score("calibration_click", 500000, 32.0)
+    s.track("block", 9, 0, volume=120, pan=64, reverb=0)
+    for beat in range(64):
+        first = beat % 4 == 0
+        s.note("block", beat, 0.25, HI_WOOD if first else LO_WOOD, 112 if first else 96)
+    return s
+
+
 def all_pieces():
     """id -> Score; the ids name the work files, the render script maps them to assets."""
     out = {
@@ -459,6 +476,7 @@ def all_pieces():
         "highscore": highscore(),
         "winnerdream": winner_dream(),
         "win": win(),
+        "calibration_click": calibration_click(),
     }
     for i in range(6):
         out["tone%d" % (i + 1)] = tone(i)
