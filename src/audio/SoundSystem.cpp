@@ -94,10 +94,6 @@ Channel SoundPlay(Sound sound)
 
 const char* SoundErrorText(int code) { return snd::ResultText(code); }
 
-static double sAudioOffsetMs = 0.0;
-void SoundSetAudioOffsetMs(double ms) { sAudioOffsetMs = ms; }
-double SoundGetAudioOffsetMs() { return sAudioOffsetMs; }
-
 void SoundSystemUpdate()
 {
   if (!systemInstance_) SoundSystemCreate();

@@ -35,10 +35,6 @@ Sound SoundLoadDecodedOnPlay(const char* path);
 Channel SoundPlay(Sound sound);
 const char* SoundErrorText(int code);
 void SoundSystemUpdate();
-// The player's audio offset in ms: how much later than the game expects the music is heard
-// (positive: later). The play clock runs that much behind.
-void SoundSetAudioOffsetMs(double ms);
-double SoundGetAudioOffsetMs();
 void SoundSystemRelease();
 
 // The sound and channel operations; each returns the library's result code (0 = ok) and

@@ -218,8 +218,6 @@ int GameMain(const GameMainOptions& options)
     return 1;
   }
   VXSystemSetIcon(103);
-  // Given for this run, the offset goes over whatever the saved settings hold.
-  if (options.audioOffsetGiven) SoundSetAudioOffsetMs(options.audioOffsetMs);
   SoundConfigureDeviceBuffer(options.audioBufferFrames);
   gMusicClockLog = options.clockLog;
   gFrameTime = 0.0f;
@@ -231,6 +229,7 @@ int GameMain(const GameMainOptions& options)
   SettingsFileLoad(options.settingsPath);
   if (options.screenMode != GAME_SCREEN_SAVED)
     SettingsFileOverrideFullScreen(options.screenMode == GAME_SCREEN_FULL);
+  if (options.audioOffsetGiven) SettingsFileOverrideAudioOffset(options.audioOffsetMs);
   if (gFullScreenOn) VXGfxToggleFullScreen();
 
   while (gGameStateCurr != STATE_QUIT) {
