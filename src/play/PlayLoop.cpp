@@ -13,6 +13,7 @@
 #include "play/HitEffects.h"
 #include "play/PauseMenu.h"
 #include "play/Scoring.h"
+#include "ui/ScreenKit.h"
 
 const uint8_t PLAY_LANE_KEYS[PLAY_KEY_NUM] = {'A', 'S', 'D', 'J', 'K', 'L'};
 bool gLaneKeyHeld[PLAY_KEY_NUM];
@@ -72,17 +73,14 @@ int PlayNotesOnScreen(const PlayState* play)
 
 GameObjectInstance* PlayCreate(PlayState* play, int type, float x, float y)
 {
-  const Vec2 pos = {x, y}, vel = {0.0f, 0.0f};
-  return GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, play->pool,
-                                  GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  return ScreenInstanceCreate(play->pool, GAME_OBJ_INST_NUM_MAX, type, x, y);
 }
 
 // In the pool's last records, so that it is drawn after everything else.
 static GameObjectInstance* CreateOnTop(PlayState* play, int type, float y)
 {
-  const Vec2 pos = {PANEL_PARKED_X, y}, vel = {0.0f, 0.0f};
-  return GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, play->pool + TOP_RECORD_FIRST,
-                                  GAME_OBJ_INST_NUM_MAX - TOP_RECORD_FIRST, sizeof(GameObjectInstance));
+  return ScreenInstanceCreate(play->pool + TOP_RECORD_FIRST, GAME_OBJ_INST_NUM_MAX - TOP_RECORD_FIRST, type,
+                              PANEL_PARKED_X, y);
 }
 
 void CreateLaneMarkers(PlayState* play)
@@ -345,7 +343,7 @@ void PlayDrawPauseOverlay(PlayState* play)
 void PlayDraw(PlayState* play)
 {
   PlayDrawField(play, false);
-  DrawReadyPrompt(play->fonts.hud, play->readyClock);
+  DrawReadyPrompt(play->fonts.font[PLAY_FONT_HUD], play->readyClock);
   PlayDrawHud(play);
 
   if (gPaused) {

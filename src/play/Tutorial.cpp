@@ -8,7 +8,8 @@
 #include "play/PauseMenu.h"
 #include "play/PlayHud.h"
 #include "play/Scoring.h"
-#include "screens/ScreenCommon.h"
+#include "ui/Blink.h"
+#include "ui/TextUnits.h"
 
 const PlayLevel TUTORIAL_TABLE = {
     .stateId = STATE_TUTORIAL,
@@ -111,7 +112,7 @@ static const PageLine LOSE[] = {
 
 static void PrintLine(const PageLine& line)
 {
-  PrintAt(line.x, line.y, COLOUR_WHITE, line.text, sPlay.fonts.menu);
+  PrintAt(line.x, line.y, COLOUR_WHITE, line.text, sPlay.fonts.font[PLAY_FONT_MENU]);
 }
 
 template <int N>
@@ -296,10 +297,10 @@ void TutorialDraw()
 {
   PlayDrawField(&sPlay, true);
   // "Are You Ready?" in the first second of T, never while paused.
-  if (sInstructionsDone) DrawReadyPrompt(sPlay.fonts.menu, sTutorialTime + 2.0);
+  if (sInstructionsDone) DrawReadyPrompt(sPlay.fonts.font[PLAY_FONT_MENU], sTutorialTime + 2.0);
   PlayDrawHud(&sPlay);
-  PrintAt(70, 40, COLOUR_WHITE, "Good", sPlay.fonts.hud);
-  PrintAt(70, 48, COLOUR_WHITE, "Perfect", sPlay.fonts.hud);
+  PrintAt(70, 40, COLOUR_WHITE, "Good", sPlay.fonts.font[PLAY_FONT_HUD]);
+  PrintAt(70, 48, COLOUR_WHITE, "Perfect", sPlay.fonts.font[PLAY_FONT_HUD]);
   // The pause panel stands over the page panel; its text would run through the menu's.
   if (!PlayPauseOverlayShown(&sPlay)) PrintPage();
 

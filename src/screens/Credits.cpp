@@ -10,7 +10,9 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
-#include "screens/ScreenCommon.h"
+#include "ui/Blink.h"
+#include "ui/ScreenKit.h"
+#include "ui/TextUnits.h"
 
 static float sCreditsBlinkTimer = 0.0f;
 static bool sCreditsBlinkOn = false;

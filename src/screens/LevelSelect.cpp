@@ -14,8 +14,10 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
-#include "play/Scoring.h"
-#include "screens/ScreenCommon.h"
+#include "play/PlayResults.h"
+#include "ui/Blink.h"
+#include "ui/ScreenKit.h"
+#include "ui/TextUnits.h"
 
 static int sLevelSelectRow = 0;
 static Channel sPreviewChannel;              // the preview playing now, or the last one stopped

@@ -17,8 +17,10 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
-#include "screens/ScreenCommon.h"
 #include "screens/ScreenParticles.h"
+#include "ui/Blink.h"
+#include "ui/ScreenKit.h"
+#include "ui/TextUnits.h"
 
 enum
 {

@@ -15,7 +15,9 @@
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
 #include "screens/Calibration.h"
-#include "screens/ScreenCommon.h"
+#include "ui/Blink.h"
+#include "ui/ScreenKit.h"
+#include "ui/TextUnits.h"
 
 enum
 {

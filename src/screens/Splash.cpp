@@ -14,7 +14,7 @@
 #include "engine/VXMath.h"
 #include "engine/VXSystem.h"
 #include "objects/Palette.h"
-#include "screens/ScreenCommon.h"
+#include "ui/ScreenFonts.h"
 
 static float sSplashTimer = 0.0f;
 static Vec2 sSplashCaptionPos;
