@@ -24,11 +24,11 @@
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
 #include "play/BeatChart.h"
+#include "play/LevelTable.h"
 #include "play/PlayLoop.h"
 
-const char* const CHART_EDITOR_BEATS_PATH = "./assets/beats/formybaby_beats_tutorial.txt";
+const char* const CHART_EDITOR_BEATS_PATH = TUTORIAL_TABLE.beatsPath;
 static std::string sChartOutPath = CHART_EDITOR_BEATS_PATH;  // where this visit's notes go
-static const char* const EDITOR_SONG_PATH = "./assets/bgm/ForMyBabyIntro.mp3";
 
 static const int SPECTRUM_BANDS = 1024;
 static const float LEAD_IN_SECONDS = 3.0f;
@@ -203,7 +203,7 @@ static void SaveNotesAtExit()
 
 void ChartEditorLoad()
 {
-  sEditorSong = SoundLoad(EDITOR_SONG_PATH);
+  sEditorSong = SoundLoad(TUTORIAL_TABLE.songPath);
   GameObjectListClear();
   std::memset(sEditorPool, 0, sizeof sEditorPool);
   LoadObjectMeshes();

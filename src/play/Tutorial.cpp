@@ -5,33 +5,12 @@
 #include "engine/VXInput.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
+#include "play/LevelTable.h"
 #include "play/PauseMenu.h"
 #include "play/PlayHud.h"
 #include "play/Scoring.h"
 #include "ui/Blink.h"
 #include "ui/TextUnits.h"
-
-const PlayLevel TUTORIAL_TABLE = {
-    .stateId = STATE_TUTORIAL,
-    .songPath = "./assets/bgm/ForMyBabyIntro.mp3",
-    .beatsPath = "./assets/beats/formybaby_beats_tutorial.txt",
-    .laneCount = 6,
-    .keys = {0, 1, 2, 3, 4, 5},
-    .laneX = {-40.0f, -25.0f, -10.0f, 10.0f, 25.0f, 40.0f},
-    .noteXBase = -55.0f,
-    .noteXGap = 5.0f,
-    .guidelineCount = 5,
-    .guidelineX = {-32.4f, -17.5f, 0.0f, 17.5f, 32.4f},
-    .perfectLineType = TYPE_PERFECT_LINE_4,
-    .backgroundType = TYPE_BACKGROUND_LEVEL3,
-    .backgroundX = 0.0f,
-    .decorationX = 46.5f,
-    .keyMarkerType = TYPE_KEY_MARKER_LEVEL2,
-    .coverStartX = 100.0f,
-    .letterX = {21.0f, 28.5f, 36.0f, 46.0f, 53.0f, 61.0f},
-    .playedFlag = nullptr,
-    .order = PLAY_ORDER_TUTORIAL,
-};
 
 bool gTryAgainChoice = true;
 

@@ -10,6 +10,7 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
+#include "play/LevelTable.h"
 #include "ui/Blink.h"
 #include "ui/ScreenKit.h"
 #include "ui/TextUnits.h"
@@ -71,7 +72,7 @@ void CreditsLoad()
   std::memset(sCreditsPool, 0, sizeof sCreditsPool);
   LoadObjectMeshes();
   CreditsCreateFonts();
-  sCreditsMusic = SoundLoad("./assets/bgm/highscore.mp3");
+  sCreditsMusic = SoundLoad(MENU_MUSIC_PATH);
 }
 
 void CreditsInit()

@@ -14,6 +14,7 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
+#include "play/LevelTable.h"
 #include "screens/Calibration.h"
 #include "ui/Blink.h"
 #include "ui/ScreenKit.h"
@@ -82,7 +83,7 @@ void OptionsLoad()
   LoadObjectMeshes();
   MenuTonesLoad(sOptionsTones);
   OptionsCreateFonts();
-  sOptionsMusic = SoundLoad("./assets/bgm/highscore.mp3");
+  sOptionsMusic = SoundLoad(MENU_MUSIC_PATH);
   CalibrationLoad();
 }
 

@@ -16,7 +16,7 @@
 #include "engine/VXGraphics.h"
 #include "engine/graphics_fixture.h"
 #include "harness_run.h"
-#include "play/Level1.h"
+#include "play/LevelTable.h"
 #include "play/PauseMenu.h"
 #include "play/PlayHud.h"
 #include "play/PlayLoop.h"
