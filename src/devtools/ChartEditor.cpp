@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/MusicClock.h"
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXDataPath.h"
@@ -62,6 +63,7 @@ static bool sEditorOpen = false;  // from Init to Free: the notes are not saved 
 static GameObjectInstance sEditorPool[GAME_OBJ_INST_NUM_MAX];
 static Sound sEditorSong;
 static Channel sEditorChannel;
+static MusicClock sEditorMusic;  // the play clock follows the song as heard
 
 static GameObjectInstance* CreateMarker(int lane)
 {
@@ -232,6 +234,7 @@ void ChartEditorUpdate()
   if (sEditorStarted && sEditorMusicPending) {
     sEditorChannel = SoundPlay(sEditorSong);
     ChannelSetVolume(sEditorChannel, 0.5f);
+    MusicClockStart(&sEditorMusic, sEditorChannel, sPlayTime);
     sEditorMusicPending = false;
   }
   bool paused = false;
@@ -239,6 +242,8 @@ void ChartEditorUpdate()
   if (VXInputCheckTriggered(VK_SPACE)) {
     if (ChannelSetPaused(sEditorChannel, !paused) == 0) paused = !paused;
     beatTracker = sNoteCount;
+    // Scrolled while paused, the song goes on from where the chart was left.
+    if (!paused) MusicClockStart(&sEditorMusic, sEditorChannel, timeTracker, sSongPositionMs / 1000.0);
   }
   if (VXInputCheckTriggered(VK_RETURN)) sSelectMode = !sSelectMode;
   UpdateScroll();
@@ -248,7 +253,7 @@ void ChartEditorUpdate()
       sPlayTime = timeTracker;
       ChannelSetPosition(sEditorChannel, sSongPositionMs);
     } else {
-      sPlayTime += gFrameTime;
+      sPlayTime += (float)MusicClockStep(&sEditorMusic, sPlayTime, gFrameTime);
       timeTracker = sPlayTime;
     }
     if (sSelectMode)
@@ -332,6 +337,7 @@ void ChartEditorFree()
                 recorded);
   ChannelStop(sEditorChannel);
   sEditorChannel = Channel();
+  MusicClockStop(&sEditorMusic);
   GameObjectInstanceDestroyAll(sEditorPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
   std::memset(sNoteMarkers, 0, sizeof sNoteMarkers);
 }

@@ -42,12 +42,12 @@ void UpdateLaneKeys()
   }
 }
 
-void MoveNote(GameObjectInstance* note, float speed)
+void MoveNote(GameObjectInstance* note, float speed, float seconds)
 {
   // The move of a frame is the one computed in the frame before.
   note->pos.x += note->vel.x;
   note->pos.y += note->vel.y;
-  const float step = speed * 10.0f * gFrameTime;
+  const float step = speed * 10.0f * seconds;
   note->vel.x = VXCos(note->dirCurr) * step;
   note->vel.y = -VXSin(note->dirCurr) * step;
 }
@@ -226,7 +226,7 @@ void PlayMoveField(PlayState* play, float speed)
   for (GameObjectInstance& inst : play->pool) {
     if (!(inst.flag & FLAG_ACTIVE)) continue;
     if (inst.pObject == &gObjectList[TYPE_NOTE]) {
-      MoveNote(&inst, speed);
+      MoveNote(&inst, speed, play->songStep);
       for (int k = 0; k < level->laneCount; ++k)
         if (held[k]) EmitLaneSparks(&inst, play->beams[k], play->sparks);
       for (int k = 0; k < level->laneCount; ++k) JudgeNote(play->beams[k], &inst, held[k], play->bursts);
@@ -262,7 +262,9 @@ void PlayAdvanceClocks(PlayState* play)
 {
   if (gPaused) return;
   play->readyClock += gFrameTime;
-  play->songClock += gFrameTime;
+  const double step = MusicClockStep(&play->music, play->songClock, gFrameTime);
+  play->songClock += step;
+  play->songStep = (float)step;
 }
 
 void PlayStartSong(PlayState* play)
@@ -271,6 +273,7 @@ void PlayStartSong(PlayState* play)
     play->channel = SoundPlay(play->song);
     gSoundVolume = (float)gVolumeLevel * 0.1f;
     ChannelSetVolume(play->channel, gSoundVolume);
+    MusicClockStart(&play->music, play->channel, play->songClock);
   }
   play->musicPending = false;
 }
@@ -362,6 +365,7 @@ void PlayFree(PlayState* play)
   EmitterPoolClear(play->sparks);
   EmitterPoolClear(play->bursts);
   ChannelStop(play->channel);
+  MusicClockStop(&play->music);
   play->started = false;
   play->musicPending = true;
   play->chart = BeatChart();
