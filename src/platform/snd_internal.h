@@ -1,0 +1,218 @@
+// What the sound layer's files share: the records of a System, its sounds, their samples and
+// the cache, and the calls one part makes of another. Private to src/platform/snd*.cpp.
+// Threads: see each file's opening lines; the mix lock is the device's own (MixLock).
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <time.h>
+#include <sys/mman.h>
+
+#include "platform/snd.h"
+#include "platform/snd_decode.h"
+#include "platform/snd_wav.h"
+
+namespace snd {
+
+constexpr int CACHE_NUM = 64;
+// Sounds of a second or less (the menu tones) are decoded at once, on the caller's thread;
+// longer ones by a worker, after a first piece here that shows the file plays.
+constexpr uint64_t DECODE_AT_ONCE_FRAMES = SAMPLE_RATE;
+// Short sounds nobody holds stay decoded for their next load (a menu entered again), up to
+// this much; a longer sound is freed at its last release.
+constexpr uint32_t KEEP_IDLE_FRAMES_MAX = 10 * SAMPLE_RATE;
+constexpr size_t CACHE_IDLE_BYTES_MAX = (size_t)32 << 20;
+constexpr int MIX_CHUNK = 1024;
+constexpr int INDEX_BITS = 12;
+constexpr uint32_t INDEX_MASK = (1u << INDEX_BITS) - 1;
+// Decoded samples live in blocks that never move, so the mixer can read the front of a sound
+// while its worker appends to the back.
+constexpr int BLOCK_SHIFT = 16;
+constexpr uint32_t BLOCK_FRAMES = 1u << BLOCK_SHIFT;
+constexpr uint32_t BLOCK_NUM_MAX = (DECODE_FRAMES_MAX + BLOCK_FRAMES - 1) / BLOCK_FRAMES;
+constexpr size_t BLOCK_BYTES_MAX = (size_t)BLOCK_FRAMES * 2 * sizeof(int16_t);  // stereo
+// The longest frame the clock counts, and the most it mixes in one update.
+constexpr double CLOCK_STEP_MAX_SECONDS = 86400.0;
+constexpr int64_t CLOCK_MIX_MAX_FRAMES = SAMPLE_RATE;
+
+// Blocks come straight from the system and go straight back: a song's memory is returned at
+// its release, not kept by the allocator for a thread that has finished.
+struct BlockUnmap
+{
+  void operator()(int16_t* block) const { munmap(block, BLOCK_BYTES_MAX); }
+};
+using Block = std::unique_ptr<int16_t, BlockUnmap>;
+
+// The samples of one file. Its filler (the loading thread, then the worker) appends in order
+// and publishes how far it got in `decoded`; everyone else reads only below that.
+struct Samples
+{
+  int channels = 0;
+  Block blocks[BLOCK_NUM_MAX];
+  std::atomic<uint32_t> decoded{0};
+  std::atomic<bool> done{false};  // decoded is the whole sound
+  std::atomic<bool> cancel{false};
+  std::mutex mutex;  // for waiting on `more`
+  std::condition_variable more;
+  Decoder decoder;  // the filler's
+  std::thread worker;
+  bool deferred = false;  // opened and checked, nothing decoded yet (the main thread starts it)
+  uint64_t estimate = 0;  // the header's length, to choose between decoding at once or on the worker
+
+  ~Samples()
+  {
+    cancel.store(true, std::memory_order_relaxed);
+    if (worker.joinable()) worker.join();
+    DecoderClose(&decoder);
+  }
+  const int16_t* Frame(uint64_t frame) const
+  {
+    return blocks[frame >> BLOCK_SHIFT].get() + (size_t)(frame & (BLOCK_FRAMES - 1)) * channels;
+  }
+};
+
+struct CacheEntry
+{
+  bool used = false;
+  bool stale = false;  // the file changed since; no new load may share it
+  std::string key;     // the real path
+  int64_t mtime = 0;
+  int64_t size = 0;
+  int refs = 0;
+  int keepRefs = 0;  // of those, the loads that keep the samples (not decoded-on-play ones)
+  uint64_t lastUse = 0;
+  bool dropPending = false;  // a long sound nobody holds: it goes at the next update
+  std::unique_ptr<Samples> samples;
+};
+
+struct SoundSlot
+{
+  bool used = false;
+  uint32_t gen = 0;
+  int cache = -1;
+  bool onPlay = false;  // loaded to be decoded on play
+  char name[128] = "";
+};
+
+struct ChannelSlot
+{
+  bool active = false;
+  bool paused = false;
+  uint32_t gen = 0;
+  uint32_t sound = 0;  // the sound handle's id
+  Samples* samples = nullptr;
+  uint64_t pos = 0;  // frames played
+  float volume = 1.0f;
+  uint64_t serial = 0;  // start order, for stealing the oldest
+  uint64_t cbStartPos = 0;  // pos at the start of the last device callback
+};
+
+struct HostConfig
+{
+  bool headless = false;
+  std::string audioOutPath;
+  int bufferFrames = DEVICE_BUFFER_FRAMES;
+};
+
+constexpr int CALLBACK_TIMES_KEPT = 8192;
+
+inline int64_t MonotonicNs()
+{
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
+}
+
+extern HostConfig sHost;
+
+struct System
+{
+  bool initialized = false;
+  int channelNum = 0;
+  SDL_AudioDeviceID device = 0;
+  int bufferFrames = 0;
+  bool sdlAudio = false;   // we hold the SDL audio subsystem
+  bool deviceLost = false;  // a device was open and went away: worth trying again
+  double latencyMs = 0;     // from the start of a mixed buffer to hearing it
+  double offsetMs = 0;      // the player's correction
+  // Written by the device callback under the device's lock.
+  int64_t callbackNs = 0;     // when the last callback began
+  double queueFrames = 0;     // what the server holds after the last callback, modelled
+  uint64_t underruns = 0;
+  uint64_t callbacks = 0;
+  double callbackMaxUs = 0;
+  float callbackUs[CALLBACK_TIMES_KEPT];
+  double clockSeconds = 0;
+  int64_t clockFrames = 0;
+  WavWriter wav;
+  uint64_t serial = 0;
+  uint64_t decodes = 0;
+  uint64_t useTick = 0;
+  SoundSlot sounds[SOUND_NUM_MAX];
+  ChannelSlot channels[CHANNEL_NUM_MAX];
+  CacheEntry cache[CACHE_NUM];
+  float accum[2 * MIX_CHUNK];
+  int16_t scratch[2 * MIX_CHUNK];
+  float spectrumIn[2 * SPECTRUM_BANDS_MAX];
+};
+
+// The device callback mixes under the device's lock; every change of channel state on the
+// main thread takes the same lock. Without a device there is nothing to lock.
+struct MixLock
+{
+  SDL_AudioDeviceID dev;
+  explicit MixLock(System* s) : dev(s->device)
+  {
+    if (dev) SDL_LockAudioDevice(dev);
+  }
+  ~MixLock()
+  {
+    if (dev) SDL_UnlockAudioDevice(dev);
+  }
+};
+
+inline uint32_t MakeId(uint32_t index, uint32_t gen) { return (gen << INDEX_BITS) | (index + 1); }
+inline uint32_t IdIndex(uint32_t id) { return (id & INDEX_MASK) - 1; }
+inline uint32_t IdGen(uint32_t id) { return id >> INDEX_BITS; }
+inline uint32_t NextGen(uint32_t gen) { return (gen + 1) & (UINT32_MAX >> INDEX_BITS); }
+
+// What is decoded so far, and whether that is all. `done` is read first: once it is set,
+// `decoded` is final.
+inline uint64_t Ready(const Samples* d, bool* done)
+{
+  *done = d->done.load(std::memory_order_acquire);
+  return d->decoded.load(std::memory_order_acquire);
+}
+
+// snd_samples.cpp: the samples and the cache (main thread, but for each sound's worker).
+uint64_t WaitDecoded(Samples* d, uint64_t frames, bool* done);
+size_t SampleBytes(const Samples* d);
+void DropEntry(CacheEntry* e);
+int StartDecode(const char* path, bool deferred, std::unique_ptr<Samples>* out);
+void EnsureDecoding(Samples* d);
+void RewindOnPlayEntries(System* s);
+void DropPendingEntries(System* s);
+void TrimCache(System* s);
+CacheEntry* FreeEntry(System* s);
+
+// snd_mixer.cpp: the mix and the channels (the mix lock held, where there is a device).
+void FreeChannel(ChannelSlot* c);
+void WaitForMix(System* s, int64_t frames);
+void SkipAhead(System* s, int64_t frames);
+void MixUnlocked(System* s, int16_t* out, int frames);
+
+// snd_device.cpp: the SDL device (main thread).
+bool OpenDevice(System* s, const char** why);
+void CloseDevice(System* s);
+
+// snd.cpp
+SoundSlot* FindSound(System* s, SoundHandle h);
+
+}  // namespace snd
