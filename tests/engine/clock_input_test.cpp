@@ -3,7 +3,7 @@
 
 #include "engine/VXFrameRateController.h"
 #include "engine/VXInput.h"
-#include "engine/loop_fixture.h"
+#include "engine/engine_test_util.h"
 
 using Clock = LoopFixture;
 using Input = LoopFixture;

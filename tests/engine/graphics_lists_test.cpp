@@ -5,7 +5,7 @@
 
 #include "engine/VXGraphics.h"
 #include "engine/VXSystem.h"
-#include "engine/graphics_fixture.h"
+#include "engine/engine_test_util.h"
 #include "platform/gfx.h"
 #include "platform/os.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/VXGfxText.h"
 #include "engine/VXGraphics.h"
-#include "engine/graphics_fixture.h"
+#include "engine/engine_test_util.h"
 #include "golden_compare.h"
 #include "platform/gfx.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/VXGraphics.h"
-#include "engine/graphics_fixture.h"
+#include "engine/engine_test_util.h"
 #include "objects/CreateObjects.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 
 #include "engine/GameStateManager.h"
 #include "engine/VXGraphics.h"
-#include "engine/graphics_fixture.h"
+#include "engine/engine_test_util.h"
 #include "objects/Emitter.h"
 #include "objects/GameObjectInstance.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioFixtures.h"
+#include "audio/audio_test_util.h"
 #include "engine/VXGraphics.h"
-#include "engine/graphics_fixture.h"
+#include "engine/engine_test_util.h"
 #include "harness_run.h"
 #include "play/LevelTable.h"
 #include "play/PauseMenu.h"

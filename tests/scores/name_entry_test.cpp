@@ -8,7 +8,7 @@
 
 #include "engine/GameStateManager.h"
 #include "engine/VXInput.h"
-#include "engine/graphics_fixture.h"
+#include "engine/engine_test_util.h"
 #include "play/Scoring.h"
 #include "play/play_test_util.h"
 #include "private_mounts.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioFixtures.h"
+#include "audio/audio_test_util.h"
 #include "harness_run.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "audio/AudioFixtures.h"
+#include "audio/audio_test_util.h"
 #include "audio/MenuTones.h"
 #include "platform/snd.h"
 

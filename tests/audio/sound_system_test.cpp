@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "audio/AudioFixtures.h"
+#include "audio/audio_test_util.h"
 #include "audio/SoundSystem.h"
 #include "engine/VXFrameRateController.h"
 #include "platform/snd.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "audio/AudioFixtures.h"
+#include "audio/audio_test_util.h"
 #include "audio/MusicClock.h"
 #include "audio/SoundSystem.h"
 #include "platform/snd.h"

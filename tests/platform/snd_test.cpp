@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "audio/AudioFixtures.h"
+#include "audio/audio_test_util.h"
 #include "platform/snd.h"
 #include "platform/snd_decode.h"
 

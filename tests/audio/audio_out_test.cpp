@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioFixtures.h"
+#include "audio/audio_test_util.h"
 #include "platform/snd.h"
 
 using audiotest::TempDir;
