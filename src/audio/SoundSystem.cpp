@@ -1,5 +1,6 @@
 #include "audio/SoundSystem.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/VXFrameRateController.h"
@@ -10,6 +11,8 @@ Sound gLevel2PreviewSound;
 Sound gLevel3PreviewSound;
 
 namespace {
+
+double sAudioOffsetMs = 0.0;
 
 void PrintError(int result) { std::printf("FMOD error! (%d): %s\n", result, SoundErrorText(result)); }
 
@@ -32,8 +35,32 @@ bool SoundSystemCreate()
     std::printf("systemInstance_->init Failure");
     return false;
   }
+  snd::SystemSetOutputOffsetMs(systemInstance_, sAudioOffsetMs);
   std::printf("FMOD Initialized!\n");
   return true;
+}
+
+void SoundSetAudioOffsetMs(double ms)
+{
+  if (!std::isfinite(ms)) return;
+  sAudioOffsetMs = std::fmax(-snd::OUTPUT_OFFSET_MS_MAX, std::fmin(snd::OUTPUT_OFFSET_MS_MAX, ms));
+  if (systemInstance_) snd::SystemSetOutputOffsetMs(systemInstance_, sAudioOffsetMs);
+}
+
+double SoundGetAudioOffsetMs() { return sAudioOffsetMs; }
+bool SoundHasDevice() { return snd::SystemHasDevice(systemInstance_); }
+double SoundOutputLatencyMs() { return snd::SystemOutputLatencyMs(systemInstance_); }
+
+bool SoundConfigureDeviceBuffer(int frames) { return snd::ConfigureDeviceBuffer(frames) == snd::RESULT_OK; }
+
+void SoundSystemStateChange()
+{
+  if (systemInstance_) snd::SystemReopenDevice(systemInstance_);
+}
+
+int ChannelGetHeardPosition(Channel channel, double* seconds, bool* heard)
+{
+  return snd::ChannelGetHeardPosition(systemInstance_, Handle(channel), seconds, heard);
 }
 
 static Sound Load(const char* path, unsigned mode)
@@ -66,10 +93,6 @@ Channel SoundPlay(Sound sound)
 }
 
 const char* SoundErrorText(int code) { return snd::ResultText(code); }
-
-static double sAudioOffsetMs = 0.0;
-void SoundSetAudioOffsetMs(double ms) { sAudioOffsetMs = ms; }
-double SoundGetAudioOffsetMs() { return sAudioOffsetMs; }
 
 void SoundSystemUpdate()
 {

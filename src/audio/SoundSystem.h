@@ -35,10 +35,6 @@ Sound SoundLoadDecodedOnPlay(const char* path);
 Channel SoundPlay(Sound sound);
 const char* SoundErrorText(int code);
 void SoundSystemUpdate();
-// The player's audio offset in ms: how much later than the game expects the music is heard
-// (positive: later). The play clock runs that much behind.
-void SoundSetAudioOffsetMs(double ms);
-double SoundGetAudioOffsetMs();
 void SoundSystemRelease();
 
 // The sound and channel operations; each returns the library's result code (0 = ok) and
@@ -54,6 +50,23 @@ int ChannelSetPosition(Channel channel, unsigned ms);
 int ChannelGetSpectrum(Channel channel, float* values, int count, int channelOffset, int window);
 int SoundGetLength(Sound sound, unsigned* ms);
 int ChannelIsPlaying(Channel channel, bool* playing);  // error once stopped or finished
+
+// The player's audio offset in milliseconds, on top of the output latency the device tells:
+// positive when the music is heard later (a wireless headset). Kept for the whole run, across
+// a new or re-opened device; limited to -1000 .. 1000 (a value not finite is ignored).
+void SoundSetAudioOffsetMs(double ms);
+double SoundGetAudioOffsetMs();
+// Whether the sound plays on a device; the estimated time from mixing to hearing (0 without).
+bool SoundHasDevice();
+double SoundOutputLatencyMs();
+// The device buffer to ask for (frames; 0: the game's own choice), before the system is
+// created. False for a size the sound layer does not take.
+bool SoundConfigureDeviceBuffer(int frames);
+// At a change of state: a device lost earlier is opened again if it is back.
+void SoundSystemStateChange();
+// The channel's position as the player hears it (see snd::ChannelGetHeardPosition); *heard is
+// false when the frame clock drives the mixer and the value is the mixed position.
+int ChannelGetHeardPosition(Channel channel, double* seconds, bool* heard);
 
 constexpr int SOUND_FFT_WINDOW_RECT = 0;
 constexpr int SOUND_FFT_WINDOW_HAMMING = 2;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/MusicClock.h"
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXDataPath.h"
@@ -23,11 +24,11 @@
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
 #include "play/BeatChart.h"
+#include "play/LevelTable.h"
 #include "play/PlayLoop.h"
 
-const char* const CHART_EDITOR_BEATS_PATH = "./assets/beats/formybaby_beats_tutorial.txt";
+const char* const CHART_EDITOR_BEATS_PATH = TUTORIAL_TABLE.beatsPath;
 static std::string sChartOutPath = CHART_EDITOR_BEATS_PATH;  // where this visit's notes go
-static const char* const EDITOR_SONG_PATH = "./assets/bgm/ForMyBabyIntro.mp3";
 
 static const int SPECTRUM_BANDS = 1024;
 static const float LEAD_IN_SECONDS = 3.0f;
@@ -62,6 +63,7 @@ static bool sEditorOpen = false;  // from Init to Free: the notes are not saved 
 static GameObjectInstance sEditorPool[GAME_OBJ_INST_NUM_MAX];
 static Sound sEditorSong;
 static Channel sEditorChannel;
+static MusicClock sEditorMusic;  // the play clock follows the song as heard
 
 static GameObjectInstance* CreateMarker(int lane)
 {
@@ -201,7 +203,7 @@ static void SaveNotesAtExit()
 
 void ChartEditorLoad()
 {
-  sEditorSong = SoundLoad(EDITOR_SONG_PATH);
+  sEditorSong = SoundLoad(TUTORIAL_TABLE.songPath);
   GameObjectListClear();
   std::memset(sEditorPool, 0, sizeof sEditorPool);
   LoadObjectMeshes();
@@ -248,6 +250,7 @@ void ChartEditorUpdate()
   if (sEditorStarted && sEditorMusicPending) {
     sEditorChannel = SoundPlay(sEditorSong);
     ChannelSetVolume(sEditorChannel, 0.5f);
+    MusicClockStart(&sEditorMusic, sEditorChannel, sPlayTime);
     sEditorMusicPending = false;
   }
   bool paused = false;
@@ -255,6 +258,8 @@ void ChartEditorUpdate()
   if (VXInputCheckTriggered(VK_SPACE)) {
     if (ChannelSetPaused(sEditorChannel, !paused) == 0) paused = !paused;
     beatTracker = sNoteCount;
+    // Scrolled while paused, the song goes on from where the chart was left.
+    if (!paused) MusicClockStart(&sEditorMusic, sEditorChannel, timeTracker, sSongPositionMs / 1000.0);
   }
   if (VXInputCheckTriggered(VK_RETURN)) sSelectMode = !sSelectMode;
   UpdateScroll();
@@ -264,7 +269,7 @@ void ChartEditorUpdate()
       sPlayTime = timeTracker;
       ChannelSetPosition(sEditorChannel, sSongPositionMs);
     } else {
-      sPlayTime += gFrameTime;
+      sPlayTime += (float)MusicClockStep(&sEditorMusic, sPlayTime, gFrameTime);
       timeTracker = sPlayTime;
     }
     if (sSelectMode)
@@ -348,6 +353,7 @@ void ChartEditorFree()
                 recorded);
   ChannelStop(sEditorChannel);
   sEditorChannel = Channel();
+  MusicClockStop(&sEditorMusic);
   GameObjectInstanceDestroyAll(sEditorPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
   std::memset(sNoteMarkers, 0, sizeof sNoteMarkers);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/MusicClock.h"
 #include "audio/Settings.h"
 #include "audio/SettingsFile.h"
 #include "audio/SoundSystem.h"
@@ -25,6 +26,7 @@ static void PrintUsage(std::FILE* out)
 {
   std::fputs(
       "usage: tembral [--start STATE] [--windowed | --fullscreen] [--size WxH] [--fps N]\n"
+      "               [--audio-offset MS] [--audio-buffer FRAMES] [--clock-log]\n"
       "  --start STATE   begin in STATE instead of the splash screen, e.g. STATE_CHART_EDITOR (the "
       "beat-chart\n"
       "                  recorder) or STATE_PARTICLE_TEST; any state name, or its id 0 .. 14\n"
@@ -33,6 +35,12 @@ static void PrintUsage(std::FILE* out)
       "  --fullscreen    open full screen, whatever the settings say\n"
       "  --fps N         at most N frames a second on every screen, 0 for no limit (default: the\n"
       "                  display's refresh rate in menus, four times it while playing)\n"
+      "  --audio-offset MS\n"
+      "                  the music is heard MS milliseconds later than the sound device tells\n"
+      "                  (-1000 .. 1000; a wireless headset needs 150 or more): the notes wait for it\n"
+      "  --audio-buffer FRAMES\n"
+      "                  the sound device's buffer, 64 .. 8192 frames at 48 kHz (default 512)\n"
+      "  --clock-log     print the play clock and the song position once a second of play\n"
       "  --version       the game's version\n"
       "  --help          this text\n"
       "Start options hold for this run only; the options screen's choices are saved.\n"
@@ -58,6 +66,16 @@ static int ParseState(const char* text)
   const long id = std::strtol(text, &end, 10);
   const int state = (end != text && *end == '\0') ? (int)id : GameStateFromName(text);
   return state >= 0 && state < STATE_NUM_REAL ? state : -1;
+}
+
+// A whole number or a decimal in [lo, hi]; false for anything else (trailing text, NaN).
+static bool ParseNumber(const char* text, double lo, double hi, double* out)
+{
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(value >= lo && value <= hi)) return false;
+  *out = value;
+  return true;
 }
 
 // A frame rate of 0 .. FPS_MAX; -1 when the text is none.
@@ -89,6 +107,7 @@ int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* opt
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    double number = 0.0;
     if (std::strcmp(a, "--start") == 0 && value && ParseState(value) >= 0) {
       options->firstState = ParseState(argv[++i]);
       continue;
@@ -110,15 +129,35 @@ int GameParseCommandLine(int argc, const char* const* argv, GameMainOptions* opt
       std::printf("tembral %s\n", TEMBRAL_VERSION);
       return 0;
     }
+    if (std::strcmp(a, "--audio-offset") == 0 && value && ParseNumber(value, -1000.0, 1000.0, &number)) {
+      options->audioOffsetMs = number;
+      options->audioOffsetGiven = true;
+      ++i;
+      continue;
+    }
+    if (std::strcmp(a, "--audio-buffer") == 0 && value && ParseNumber(value, 64, 8192, &number) &&
+        number == (int)number) {
+      options->audioBufferFrames = (int)number;
+      ++i;
+      continue;
+    }
+    if (std::strcmp(a, "--clock-log") == 0) {
+      options->clockLog = true;
+      continue;
+    }
     const bool help = std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0;
     if (!help) {
+      const char* shown = value ? value : "nothing";
       if (std::strcmp(a, "--start") == 0)
-        std::fprintf(stderr, "tembral: --start needs a state, not %s\n", value ? value : "nothing");
+        std::fprintf(stderr, "tembral: --start needs a state, not %s\n", shown);
       else if (std::strcmp(a, "--size") == 0)
-        std::fprintf(stderr, "tembral: --size needs WxH (e.g. 1280x720), not %s\n", value ? value : "nothing");
+        std::fprintf(stderr, "tembral: --size needs WxH (e.g. 1280x720), not %s\n", shown);
       else if (std::strcmp(a, "--fps") == 0)
-        std::fprintf(stderr, "tembral: --fps needs frames per second from 0 to %d, not %s\n", FPS_MAX,
-                     value ? value : "nothing");
+        std::fprintf(stderr, "tembral: --fps needs frames per second from 0 to %d, not %s\n", FPS_MAX, shown);
+      else if (std::strcmp(a, "--audio-offset") == 0)
+        std::fprintf(stderr, "tembral: --audio-offset needs milliseconds from -1000 to 1000, not %s\n", shown);
+      else if (std::strcmp(a, "--audio-buffer") == 0)
+        std::fprintf(stderr, "tembral: --audio-buffer needs a frame count from 64 to 8192, not %s\n", shown);
       else
         std::fprintf(stderr, "tembral: unknown option %s\n", a);
     }
@@ -179,6 +218,8 @@ int GameMain(const GameMainOptions& options)
     return 1;
   }
   VXSystemSetIcon(103);
+  SoundConfigureDeviceBuffer(options.audioBufferFrames);
+  gMusicClockLog = options.clockLog;
   gFrameTime = 0.0f;
   gGameStateCurr = gGameStatePrev = gGameStateNext = options.firstState;
   StateManagerUpdate();
@@ -188,6 +229,7 @@ int GameMain(const GameMainOptions& options)
   SettingsFileLoad(options.settingsPath);
   if (options.screenMode != GAME_SCREEN_SAVED)
     SettingsFileOverrideFullScreen(options.screenMode == GAME_SCREEN_FULL);
+  if (options.audioOffsetGiven) SettingsFileOverrideAudioOffset(options.audioOffsetMs);
   if (gFullScreenOn) VXGfxToggleFullScreen();
 
   while (gGameStateCurr != STATE_QUIT) {
@@ -195,6 +237,7 @@ int GameMain(const GameMainOptions& options)
     if (gGameStateCurr == STATE_RESTART) {
       gGameStateCurr = gGameStateNext = gGameStatePrev;
     } else {
+      SoundSystemStateChange();  // a lost sound device that is back plays again from here
       StateManagerUpdate();
       GameStateLoad();
     }

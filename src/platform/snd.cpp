@@ -2,9 +2,15 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -18,6 +24,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <time.h>
 
 #include "platform/snd_decode.h"
 #include "platform/snd_spectrum.h"
@@ -123,13 +130,24 @@ struct ChannelSlot
   uint64_t pos = 0;  // frames played
   float volume = 1.0f;
   uint64_t serial = 0;  // start order, for stealing the oldest
+  uint64_t cbStartPos = 0;  // pos at the start of the last device callback
 };
 
 struct HostConfig
 {
   bool headless = false;
   std::string audioOutPath;
+  int bufferFrames = DEVICE_BUFFER_FRAMES;
 };
+
+constexpr int CALLBACK_TIMES_KEPT = 8192;
+
+int64_t MonotonicNs()
+{
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
+}
 
 HostConfig sHost;
 WavWriter* sExitWriter = nullptr;  // finalised at exit if the game never released
@@ -167,7 +185,17 @@ struct System
   int channelNum = 0;
   SDL_AudioDeviceID device = 0;
   int bufferFrames = 0;
-  bool sdlAudio = false;  // we hold the SDL audio subsystem
+  bool sdlAudio = false;   // we hold the SDL audio subsystem
+  bool deviceLost = false;  // a device was open and went away: worth trying again
+  double latencyMs = 0;     // from the start of a mixed buffer to hearing it
+  double offsetMs = 0;      // the player's correction
+  // Written by the device callback under the device's lock.
+  int64_t callbackNs = 0;     // when the last callback began
+  double queueFrames = 0;     // what the server holds after the last callback, modelled
+  uint64_t underruns = 0;
+  uint64_t callbacks = 0;
+  double callbackMaxUs = 0;
+  float callbackUs[CALLBACK_TIMES_KEPT];
   double clockSeconds = 0;
   int64_t clockFrames = 0;
   WavWriter wav;
@@ -381,16 +409,113 @@ void MixUnlocked(System* s, int16_t* out, int frames)
   }
 }
 
+// Once, on the mixing thread: real-time scheduling where the system allows it (root, or a
+// real-time limit), else the highest priority it allows. SDL asks a desktop's real-time kit
+// for it; without that kit (no session bus) this is the only way to keep a busy machine's
+// other work from starving the sound.
+void TuneAudioThread()
+{
+  int policy = 0;
+  sched_param param{};
+  if (pthread_getschedparam(pthread_self(), &policy, &param) == 0 && (policy == SCHED_RR || policy == SCHED_FIFO))
+    return;
+  param.sched_priority = sched_get_priority_min(SCHED_RR) + 9;
+  if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
+  const id_t tid = (id_t)syscall(SYS_gettid);
+  for (int nice = -20; nice < 0; nice += 5)
+    if (setpriority(PRIO_PROCESS, tid, nice) == 0) return;
+}
+
+// Real-time scheduling for the calling thread while it lives, where the system allows it:
+// the threads SDL and the sound server's client library start meanwhile (the mixing thread,
+// the client's event loop that passes on the server's requests) inherit it, and then the
+// caller goes back to what it had.
+struct RealtimeScope
+{
+  int policy = 0;
+  sched_param param{};
+  bool raised = false;
+  RealtimeScope()
+  {
+    if (pthread_getschedparam(pthread_self(), &policy, &param) != 0) return;
+    sched_param rt{};
+    rt.sched_priority = sched_get_priority_min(SCHED_RR) + 9;
+    raised = pthread_setschedparam(pthread_self(), SCHED_RR, &rt) == 0;
+  }
+  ~RealtimeScope()
+  {
+    if (raised) pthread_setschedparam(pthread_self(), policy, &param);
+  }
+};
+
+// Runs on SDL's audio thread with the device's lock held: only the mix and a few counters,
+// nothing that allocates, waits or touches a file.
 void AudioCallback(void* user, Uint8* stream, int len)
 {
-  MixUnlocked((System*)user, (int16_t*)stream, len / (int)(sizeof(int16_t) * OUTPUT_CHANNELS));
+  System* s = (System*)user;
+  if (s->callbacks == 0) TuneAudioThread();
+  const int frames = len / (int)(sizeof(int16_t) * OUTPUT_CHANNELS);
+  const int64_t start = MonotonicNs();
+  // The server held what the last callbacks gave it and has played on since; if that ran out
+  // before this call, the listener heard a gap.
+  const double capacity = s->latencyMs * SAMPLE_RATE / 1000.0 + frames;
+  if (s->callbacks > 0) {
+    const double left = s->queueFrames - (double)(start - s->callbackNs) * SAMPLE_RATE / 1e9;
+    if (left < 0) ++s->underruns;
+    s->queueFrames = left < 0 ? 0 : left;
+  }
+  s->queueFrames = s->queueFrames + frames < capacity ? s->queueFrames + frames : capacity;
+  s->callbackNs = start;
+  for (int ci = 0; ci < s->channelNum; ++ci) s->channels[ci].cbStartPos = s->channels[ci].pos;
+  MixUnlocked(s, (int16_t*)stream, frames);
+  const double us = (double)(MonotonicNs() - start) / 1000.0;
+  s->callbackUs[s->callbacks % CALLBACK_TIMES_KEPT] = (float)us;
+  if (us > s->callbackMaxUs) s->callbackMaxUs = us;
+  ++s->callbacks;
+}
+
+// What the device's callbacks looked like, once, as it closes: the gaps a listener heard and
+// how much of a buffer's time the mixing took.
+void ReportDevice(System* s)
+{
+  if (!s->device || s->callbacks == 0) return;
+  SDL_LockAudioDevice(s->device);
+  const uint64_t n = s->callbacks < (uint64_t)CALLBACK_TIMES_KEPT ? s->callbacks : CALLBACK_TIMES_KEPT;
+  float sorted[CALLBACK_TIMES_KEPT];
+  std::memcpy(sorted, s->callbackUs, sizeof(float) * n);
+  const uint64_t underruns = s->underruns, callbacks = s->callbacks;
+  const double maxUs = s->callbackMaxUs;
+  SDL_UnlockAudioDevice(s->device);
+  std::sort(sorted, sorted + n);
+  std::printf("Sound: %llu underruns in %.0f s; mixing took %.0f us at the 99th percentile, %.0f us at most, of "
+              "a %.0f us buffer\n",
+              (unsigned long long)underruns, (double)callbacks * s->bufferFrames / SAMPLE_RATE,
+              sorted[(size_t)((n - 1) * 0.99)], maxUs, s->bufferFrames * 1e6 / SAMPLE_RATE);
 }
 
 void CloseDevice(System* s)
 {
+  ReportDevice(s);
   if (s->device) SDL_CloseAudioDevice(s->device);
   s->device = 0;
   s->bufferFrames = 0;
+  s->latencyMs = 0;
+}
+
+// How long a mixed buffer waits before it is heard, from what SDL tells: its driver and the
+// buffer it granted. A sound server (PulseAudio, or PipeWire through it) is asked for a queue
+// of Q ms; what it keeps, its own part included, came to about three quarters of Q plus a
+// quarter of the buffer against recordings of its output (bench/real_sound). ALSA runs two
+// periods of one buffer each. The rest is the player's offset.
+double EstimateLatencyMs(const char* driver, int frames)
+{
+  const double period = frames * 1000.0 / SAMPLE_RATE;
+  if (!std::strcmp(driver, "pulseaudio") || !std::strcmp(driver, "pipewire")) {
+    const char* env = std::getenv("PULSE_LATENCY_MSEC");
+    const double queue = env && std::atof(env) > 0 ? std::atof(env) : SERVER_QUEUE_MS;
+    return 0.75 * queue + 0.25 * period;
+  }
+  return 2.0 * period;
 }
 
 // SDL's probe of the ALSA driver makes the library print a page of errors on standard error
@@ -417,22 +542,33 @@ bool OpenDevice(System* s, const char** why)
 {
   *why = nullptr;
   SilenceAlsaErrors();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    *why = SDL_GetError();
-    return false;
+  // The sound server's client library reads its queue from here when the stream connects.
+  char queue[16];
+  std::snprintf(queue, sizeof queue, "%d", SERVER_QUEUE_MS);
+  setenv("PULSE_LATENCY_MSEC", queue, 0);
+  RealtimeScope realtime;
+  if (!s->sdlAudio) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      *why = SDL_GetError();
+      return false;
+    }
+    s->sdlAudio = true;
   }
-  s->sdlAudio = true;
   const char* driver = SDL_GetCurrentAudioDriver();
   if (!driver || !std::strcmp(driver, "dummy") || !std::strcmp(driver, "disk")) {
     *why = driver ? driver : "no driver";
     return false;
   }
+  // The mixing thread asks for real-time scheduling (a desktop grants it through its
+  // real-time kit): with every core busy, a thread that merely has a high priority still
+  // waits its turn longer than a buffer lasts.
+  SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
   SDL_AudioSpec want{};
   SDL_AudioSpec have{};
   want.freq = SAMPLE_RATE;
   want.format = AUDIO_S16SYS;
   want.channels = OUTPUT_CHANNELS;
-  want.samples = DEVICE_BUFFER_FRAMES;
+  want.samples = (Uint16)sHost.bufferFrames;
   want.callback = AudioCallback;
   want.userdata = s;
   s->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
@@ -441,6 +577,14 @@ bool OpenDevice(System* s, const char** why)
     return false;
   }
   s->bufferFrames = have.samples;
+  s->latencyMs = EstimateLatencyMs(driver, have.samples);
+  s->callbacks = 0;
+  s->underruns = 0;
+  s->callbackMaxUs = 0;
+  s->queueFrames = 0;
+  s->deviceLost = false;
+  std::printf("Sound: %s, %d Hz, buffer %d frames (%.1f ms), heard %.1f ms after mixing\n", driver,
+              have.freq, have.samples, have.samples * 1000.0 / have.freq, s->latencyMs);
   SDL_PauseAudioDevice(s->device, 0);
   return true;
 }
@@ -603,6 +747,16 @@ void ConfigureHost(bool headless, const char* audioOutPath)
   sHost.audioOutPath = audioOutPath ? audioOutPath : "";
 }
 
+double MonotonicSeconds() { return (double)MonotonicNs() / 1e9; }
+
+int ConfigureDeviceBuffer(int frames)
+{
+  if (frames == 0) frames = DEVICE_BUFFER_FRAMES;
+  if (frames < DEVICE_BUFFER_FRAMES_MIN || frames > DEVICE_BUFFER_FRAMES_MAX) return ERR_INVALID_PARAM;
+  sHost.bufferFrames = frames;
+  return RESULT_OK;
+}
+
 int SystemCreate(System** out)
 {
   if (!out) return ERR_INVALID_PARAM;
@@ -643,6 +797,10 @@ int SystemUpdate(System* s)
   if (s->device && SDL_GetAudioDeviceStatus(s->device) == SDL_AUDIO_STOPPED) {
     std::printf("Sound: the audio device was lost, the game goes on silent\n");
     CloseDevice(s);  // from here on the frame clock drives the mixer
+    // The driver's link to the server went with it: a new one is made at the next opening.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s->sdlAudio = false;
+    s->deviceLost = true;
     s->clockSeconds = 0;
     s->clockFrames = 0;
   }
@@ -679,6 +837,52 @@ int SystemRelease(System* s)
 
 bool SystemHasDevice(const System* s) { return s && s->device != 0; }
 int SystemDeviceBufferFrames(const System* s) { return s ? s->bufferFrames : 0; }
+double SystemOutputLatencyMs(const System* s) { return s && s->device ? s->latencyMs : 0.0; }
+
+int SystemSetOutputOffsetMs(System* s, double ms)
+{
+  if (!s || !std::isfinite(ms) || std::fabs(ms) > OUTPUT_OFFSET_MS_MAX) return ERR_INVALID_PARAM;
+  MixLock lock(s);
+  s->offsetMs = ms;
+  return RESULT_OK;
+}
+
+double SystemOutputOffsetMs(const System* s) { return s ? s->offsetMs : 0.0; }
+
+uint64_t SystemUnderrunCount(const System* s)
+{
+  if (!s) return 0;
+  MixLock lock(const_cast<System*>(s));
+  return s->underruns;
+}
+
+int SystemGetCallbackTimes(System* s, CallbackTimes* times, float* recentUs, int max, int* copied)
+{
+  if (!s || !times || !copied || max < 0 || (max > 0 && !recentUs)) return ERR_INVALID_PARAM;
+  MixLock lock(s);
+  times->count = s->callbacks;
+  times->maxUs = s->callbackMaxUs;
+  times->periodUs = s->device ? s->bufferFrames * 1e6 / SAMPLE_RATE : 0.0;
+  const uint64_t kept = s->callbacks < (uint64_t)CALLBACK_TIMES_KEPT ? s->callbacks : CALLBACK_TIMES_KEPT;
+  const int n = kept < (uint64_t)max ? (int)kept : max;
+  for (int i = 0; i < n; ++i) recentUs[i] = s->callbackUs[(s->callbacks - n + i) % CALLBACK_TIMES_KEPT];
+  *copied = n;
+  return RESULT_OK;
+}
+
+bool SystemReopenDevice(System* s)
+{
+  if (!s || !s->initialized || s->device || !s->deviceLost || sHost.headless) return s && s->device;
+  const char* why = nullptr;
+  if (!OpenDevice(s, &why)) {
+    CloseDevice(s);
+    if (s->sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s->sdlAudio = false;
+    s->deviceLost = true;  // still gone: try again at the next change
+    return false;
+  }
+  return true;
+}
 uint64_t SystemDecodeCount(const System* s) { return s ? s->decodes : 0; }
 
 uint64_t SystemSampleBytes(System* s)
@@ -790,6 +994,7 @@ int SystemPlaySound(System* s, SoundHandle sound, bool paused, ChannelHandle* ou
   c->sound = sound.id;
   c->samples = samples;
   c->pos = 0;
+  c->cbStartPos = 0;
   c->volume = 1.0f;
   c->serial = ++s->serial;
   *out = ChannelHandle{MakeId((uint32_t)(c - s->channels), c->gen)};
@@ -913,6 +1118,25 @@ int ChannelGetPosition(System* s, ChannelHandle ch, unsigned* ms)
   return RESULT_OK;
 }
 
+int ChannelGetHeardPosition(System* s, ChannelHandle ch, double* seconds, bool* heard)
+{
+  if (!seconds || !heard) return ERR_INVALID_PARAM;
+  SND_CHANNEL_OP(s, ch, c);
+  *heard = s->device != 0 && s->callbacks > 0;
+  if (!*heard) {
+    *seconds = (double)c->pos / SAMPLE_RATE;
+    return RESULT_OK;
+  }
+  // The last callback mixed from cbStartPos on; that frame is heard latency + offset after the
+  // callback began, and the listener moves on in real time from there, though never past the
+  // buffer the next callback is due to follow (when callbacks stop, so does the sound).
+  const double period = (double)s->bufferFrames / SAMPLE_RATE;
+  double since = (double)(MonotonicNs() - s->callbackNs) / 1e9;
+  if (since > 1.5 * period) since = 1.5 * period;
+  *seconds = (double)c->cbStartPos / SAMPLE_RATE + since - (s->latencyMs + s->offsetMs) / 1000.0;
+  return RESULT_OK;
+}
+
 int ChannelSetPosition(System* s, ChannelHandle ch, unsigned ms)
 {
   if (!s) return ERR_INVALID_PARAM;
@@ -932,7 +1156,7 @@ int ChannelSetPosition(System* s, ChannelHandle ch, unsigned ms)
   ChannelSlot* c = FindChannel(s, ch);
   if (!c) return ERR_INVALID_HANDLE;  // it ended meanwhile
   if (frame >= ready) return ERR_INVALID_POSITION;
-  c->pos = frame;
+  c->pos = c->cbStartPos = frame;
   return RESULT_OK;
 }
 
@@ -941,19 +1165,24 @@ int ChannelGetSpectrum(System* s, ChannelHandle ch, float* values, int count, in
   if (!values || count < 1 || count > SPECTRUM_BANDS_MAX || channelOffset < 0 ||
       channelOffset >= OUTPUT_CHANNELS || (window != WINDOW_RECT && window != WINDOW_HAMMING))
     return ERR_INVALID_PARAM;
+  const Samples* d = nullptr;
+  uint64_t pos = 0;
+  float volume = 0;
   {
     SND_CHANNEL_OP(s, ch, c);
-    // What the channel put out last: the 2N frames before its position, at its volume
-    // (silence before the start). A paused channel keeps showing its last output.
-    // Those frames are decoded: the channel has played them.
-    const int n = 2 * count;
-    const Samples* d = c->samples;
-    const int side = channelOffset < d->channels ? channelOffset : d->channels - 1;
-    const float scale = c->volume / 32768.0f;
-    for (int i = 0; i < n; ++i) {
-      int64_t k = (int64_t)c->pos - n + i;
-      s->spectrumIn[i] = k >= 0 ? d->Frame((uint64_t)k)[side] * scale : 0.0f;
-    }
+    d = c->samples;
+    pos = c->pos;
+    volume = c->volume;
+  }
+  // What the channel put out last: the 2N frames before its position, at its volume
+  // (silence before the start). A paused channel keeps showing its last output. Those frames
+  // are decoded (the channel has played them) and stay: only this thread releases sounds.
+  const int n = 2 * count;
+  const int side = channelOffset < d->channels ? channelOffset : d->channels - 1;
+  const float scale = volume / 32768.0f;
+  for (int i = 0; i < n; ++i) {
+    int64_t k = (int64_t)pos - n + i;
+    s->spectrumIn[i] = k >= 0 ? d->Frame((uint64_t)k)[side] * scale : 0.0f;
   }
   return SpectrumCompute(s->spectrumIn, count, window, values) ? RESULT_OK : ERR_INVALID_PARAM;
 }

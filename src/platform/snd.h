@@ -61,12 +61,24 @@ constexpr unsigned MODE_DEFAULT = 0;  // plays once, decoded to memory
 constexpr unsigned MODE_DECODE_ON_PLAY = 1;
 constexpr int WINDOW_RECT = 0;
 constexpr int WINDOW_HAMMING = 2;
-constexpr int DEVICE_BUFFER_FRAMES = 256;  // asked of the device; it may give another size
+// Asked of the device (it may give another size), and the queue asked of a sound server
+// (PulseAudio, or PipeWire through it) on top: together the smallest that played a whole level
+// without a gap on a desktop server with every core busy (bench/real_sound measures it). SDL by
+// itself asks the server to hold one buffer only; a player's PULSE_LATENCY_MSEC goes first.
+constexpr int DEVICE_BUFFER_FRAMES = 512;
+constexpr int SERVER_QUEUE_MS = 100;
+constexpr int DEVICE_BUFFER_FRAMES_MIN = 64;
+constexpr int DEVICE_BUFFER_FRAMES_MAX = 8192;
+// The player's output offset: how much later than the estimate the music is heard.
+constexpr double OUTPUT_OFFSET_MS_MAX = 1000.0;
 
 // The host, set once before the system is created. Headless: never open a device, the frame
 // clock drives the mixer. audioOutPath (may be null): the clock-driven mix is written there as
 // a 48 kHz stereo 16-bit WAV whose header is finalised at release or at process exit.
 void ConfigureHost(bool headless, const char* audioOutPath);
+// The device buffer to ask for at the next device opening (0: DEVICE_BUFFER_FRAMES). Sizes
+// outside DEVICE_BUFFER_FRAMES_MIN .. MAX are refused with ERR_INVALID_PARAM.
+int ConfigureDeviceBuffer(int frames);
 
 int SystemCreate(System** out);
 int SystemInit(System* sys, int channelNum, unsigned flags);
@@ -79,6 +91,29 @@ int SystemUpdate(System* sys);
 int SystemRelease(System* sys);  // stops everything, frees every sound; sys is gone after
 bool SystemHasDevice(const System* sys);
 int SystemDeviceBufferFrames(const System* sys);  // 0 without a device
+// The time from mixing a frame to hearing it, as far as the device and its driver tell
+// (the granted buffer and what the sound server keeps queued); 0 without a device.
+double SystemOutputLatencyMs(const System* sys);
+// The player's correction on top of the estimate, in milliseconds: positive when the music is
+// heard later than estimated. Kept across device changes; ERR_INVALID_PARAM for a value that
+// is not finite or beyond OUTPUT_OFFSET_MS_MAX either way (the offset is then unchanged).
+int SystemSetOutputOffsetMs(System* sys, double ms);
+double SystemOutputOffsetMs(const System* sys);  // 0 for a null system
+// Device callbacks that came later than the queue could cover (each one a gap in the sound),
+// counted since the device opened.
+uint64_t SystemUnderrunCount(const System* sys);
+// The device callbacks' own durations, for benchmarks: how many, the largest, and up to `max`
+// of the most recent ones (microseconds) copied into out.
+struct CallbackTimes
+{
+  uint64_t count;
+  double maxUs;
+  double periodUs;  // the granted buffer's length
+};
+int SystemGetCallbackTimes(System* sys, CallbackTimes* times, float* recentUs, int max, int* copied);
+// Once a lost device is back (the sound server restarted), opens it again; the game calls it
+// when the state changes. True when a device is open afterwards.
+bool SystemReopenDevice(System* sys);
 // Mixes the next frames of every playing channel into out (interleaved stereo). The device
 // callback and the frame clock both come here; exposed for benchmarks.
 int SystemMix(System* sys, int16_t* out, int frames);
@@ -104,11 +139,20 @@ int ChannelSetPaused(System* sys, ChannelHandle ch, bool paused);
 int ChannelGetPaused(System* sys, ChannelHandle ch, bool* paused);
 int ChannelIsPlaying(System* sys, ChannelHandle ch, bool* playing);
 int ChannelGetPosition(System* sys, ChannelHandle ch, unsigned* ms);
+// Where the listener is in the channel's sound right now, in seconds: on a device, the frames
+// mixed minus those still queued for the speaker (latency and offset applied), moved on by the
+// time since the last device callback; negative while its start is still on its way. Without a
+// device: the mixed position, exactly. *heard tells which of the two it is.
+int ChannelGetHeardPosition(System* sys, ChannelHandle ch, double* seconds, bool* heard);
 int ChannelSetPosition(System* sys, ChannelHandle ch, unsigned ms);
 // Band k of count: 2 |X_k| / sum(w) of the channel's last 2 * count output samples on the
 // given side (0 left, 1 right), clamped to 0 .. 1, low bands first.
 int ChannelGetSpectrum(System* sys, ChannelHandle ch, float* values, int count, int channelOffset,
                        int window);
+
+// The clock the device callbacks are stamped with (monotonic seconds), for logs that must be
+// set beside a recording of the output.
+double MonotonicSeconds();
 
 // What is playing right now, for the harness.
 struct ChannelInfo

@@ -1,10 +1,6 @@
 // Level 2: "April's Dance" on lanes S D J K.
 #pragma once
 
-#include "play/PlayLoop.h"
-
-extern const PlayLevel LEVEL2_TABLE;  // this level's row of the level table
-
 void Level2Load();
 void Level2Init();
 void Level2Update();

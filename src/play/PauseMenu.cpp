@@ -10,7 +10,7 @@
 #include "engine/VXInput.h"
 #include "objects/Palette.h"
 #include "play/Scoring.h"
-#include "screens/ScreenCommon.h"
+#include "ui/TextUnits.h"
 
 bool gPaused = false;
 bool gResuming = false;
@@ -115,13 +115,13 @@ void UpdateResume(const PlayFonts* fonts)
   const int digit = UpdateResumeCountdown();
   if (digit > 0) {
     const char text[2] = {(char)('0' + digit), '\0'};
-    VXGfxPrint(ResumeDigitX(), ResumeDigitY(), COLOUR_LIME, text, fonts->hud);
+    VXGfxPrint(ResumeDigitX(), ResumeDigitY(), COLOUR_LIME, text, fonts->font[PLAY_FONT_HUD]);
   }
 }
 
 static void Print(double x, double y, const char* text, const PlayFonts* fonts)
 {
-  PrintAt(x, y, COLOUR_WHITE, text, fonts->menu);
+  PrintAt(x, y, COLOUR_WHITE, text, fonts->font[PLAY_FONT_MENU]);
 }
 
 void DrawPauseMenu(const PlayFonts* fonts)

@@ -9,34 +9,19 @@
 #include "objects/Palette.h"
 #include "play/PauseMenu.h"
 #include "play/Scoring.h"
-#include "screens/ScreenCommon.h"
+#include "ui/TextUnits.h"
 
 static const char* const kKeyLetters[6] = {"A", "S", "D", "J", "K", "L"};
 
-void LevelFreeFonts(PlayFonts* fonts)
-{
-  VXGfxFreeFont(fonts->hud);
-  VXGfxFreeFont(fonts->menu);
-  VXGfxFreeFont(fonts->judgement);
-  fonts->hud = fonts->menu = fonts->judgement = nullptr;
-}
+static const ScreenFontSpec PLAY_FONT_SPECS[PLAY_FONT_NUM] = {
+    {"Aharoni", 2, 1, 30, false},
+    {"Aharoni", 2, 1, 30, false},
+    {"Bodoni MT Black", 2, 1, 100, true},
+};
 
-void LevelCreateFonts(PlayFonts* fonts)
-{
-  LevelFreeFonts(fonts);
-  static const ScreenFontSpec TEXT = {"Aharoni", 2, 1, 30, false};
-  static const ScreenFontSpec JUDGEMENT = {"Bodoni MT Black", 2, 1, 100, true};
-  fonts->hud = ScreenFontCreate(TEXT);
-  fonts->menu = ScreenFontCreate(TEXT);
-  fonts->judgement = ScreenFontCreate(JUDGEMENT);
-  fonts->width = VXGfxGetWindowWidth();
-  fonts->height = VXGfxGetWindowHeight();
-}
-
-bool PlayFontsStale(const PlayFonts* fonts)
-{
-  return VXGfxGetWindowWidth() != fonts->width || VXGfxGetWindowHeight() != fonts->height;
-}
+void LevelFreeFonts(PlayFonts* fonts) { ScreenFontsFree(fonts); }
+void LevelCreateFonts(PlayFonts* fonts) { ScreenFontsCreate(fonts, PLAY_FONT_SPECS, PLAY_FONT_NUM); }
+bool PlayFontsStale(const PlayFonts* fonts) { return ScreenFontsStale(fonts); }
 
 void PlayRollScore()
 {
@@ -44,32 +29,30 @@ void PlayRollScore()
   if ((float)gScore > gScoreShown) gScoreShown += gFrameTime * 60.0f;
 }
 
-int PlayHudLevelNumber() { return gLevel1Played ? 1 : gLevel2Played ? 2 : gLevel3Played ? 3 : 0; }
-
 void DrawPlayHud(const PlayFonts* fonts, bool comboShown)
 {
   char text[256];
-  const int level = PlayHudLevelNumber();
+  const int level = PlayedLevel();
 
   PlayRollScore();
   std::snprintf(text, sizeof text, "Score: %d", (int)gScoreShown);
   // Far enough from the right edge for a four-digit score at every size (at 70 a
   // three-digit one was cut off), and clear of the rightmost lane letter at 61.
-  VXGfxPrint(TextUnitX(66), TextUnitY(53.5), COLOUR_WHITE, text, fonts->hud);
+  VXGfxPrint(TextUnitX(66), TextUnitY(53.5), COLOUR_WHITE, text, fonts->font[PLAY_FONT_HUD]);
 
   // Half a second after each hit, rising by five pixels meanwhile.
   gComboTextTimer -= gFrameTime;
   if (comboShown && gComboTextTimer > 0.0f && gCombo != 0) {
     std::snprintf(text, sizeof text, "Combo %d", (int)gCombo);
     const int y = (int)((double)(VXGfxGetWindowHeight() / gVXWorldMaxY) * 20.5 + gComboTextTimer * 10.0);
-    VXGfxPrint(TextUnitX(38), y, COLOUR_WHITE, text, fonts->hud);
+    VXGfxPrint(TextUnitX(38), y, COLOUR_WHITE, text, fonts->font[PLAY_FONT_HUD]);
   }
 
   if (level > 0)
     std::snprintf(text, sizeof text, "Level %d", level);
   else
     std::snprintf(text, sizeof text, "Tutorial");
-  VXGfxPrint(TextUnitX(5), TextUnitY(53.5), COLOUR_WHITE, text, fonts->hud);
+  VXGfxPrint(TextUnitX(5), TextUnitY(53.5), COLOUR_WHITE, text, fonts->font[PLAY_FONT_HUD]);
 }
 
 void DrawJudgementText(const PlayFonts* fonts)
@@ -77,14 +60,14 @@ void DrawJudgementText(const PlayFonts* fonts)
   const int y = TextWholeUnitY(30);
   switch (gLastJudgement) {
     case JUDGEMENT_GOOD:
-      VXGfxPrint(TextWholeUnitX(40), y, COLOUR_SKY, "Good", fonts->judgement);
+      VXGfxPrint(TextWholeUnitX(40), y, COLOUR_SKY, "Good", fonts->font[PLAY_FONT_JUDGEMENT]);
       break;
     case JUDGEMENT_PERFECT:
     case JUDGEMENT_DEEP:
-      VXGfxPrint(TextWholeUnitX(38), y, COLOUR_LIME, " Perfect", fonts->judgement);
+      VXGfxPrint(TextWholeUnitX(38), y, COLOUR_LIME, " Perfect", fonts->font[PLAY_FONT_JUDGEMENT]);
       break;
     case JUDGEMENT_MISS:
-      VXGfxPrint(TextWholeUnitX(40), y, COLOUR_RED, "Miss", fonts->judgement);
+      VXGfxPrint(TextWholeUnitX(40), y, COLOUR_RED, "Miss", fonts->font[PLAY_FONT_JUDGEMENT]);
       break;
     default:
       break;
@@ -106,10 +89,11 @@ void DrawReadyPrompt(VXGfxFont* font, double clock)
 void DrawLaneLetters(const PlayFonts* fonts, int laneCount, const int* keys, const float* letterX)
 {
   for (int i = 0; i < laneCount; ++i)
-    VXGfxPrint(TextUnitX(letterX[i]), TextUnitY(53.5), COLOUR_WHITE, kKeyLetters[keys[i]], fonts->hud);
+    VXGfxPrint(TextUnitX(letterX[i]), TextUnitY(53.5), COLOUR_WHITE, kKeyLetters[keys[i]],
+               fonts->font[PLAY_FONT_HUD]);
 }
 
 VX_DEBUG_REGISTER
 {
-  VXDebugRegisterGetter("hud.level", [](double* out) { return *out = PlayHudLevelNumber(), true; });
+  VXDebugRegisterGetter("hud.level", [](double* out) { return *out = PlayedLevel(), true; });
 }

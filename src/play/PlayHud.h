@@ -2,23 +2,22 @@
 // the level name, the judgement text, the "Are You Ready?" prompt and the lane letters.
 #pragma once
 
-struct VXGfxFont;
+#include "ui/ScreenFonts.h"
 
 // One play state's fonts and the client size they were made for.
-struct PlayFonts
+using PlayFonts = ScreenFonts;
+enum
 {
-  VXGfxFont* hud;        // score, combo, level name, lane letters, prompt, countdown
-  VXGfxFont* menu;       // pause menu, controls screen, tutorial pages
-  VXGfxFont* judgement;  // "Good", " Perfect", "Miss"
-  int width, height;
+  PLAY_FONT_HUD,        // score, combo, level name, lane letters, prompt, countdown
+  PLAY_FONT_MENU,       // pause menu, controls screen, tutorial pages
+  PLAY_FONT_JUDGEMENT,  // "Good", " Perfect", "Miss"
+  PLAY_FONT_NUM
 };
 
 void LevelCreateFonts(PlayFonts* fonts);  // frees, remakes for the client size, records it
 void LevelFreeFonts(PlayFonts* fonts);
 bool PlayFontsStale(const PlayFonts* fonts);  // the client size changed since they were made
 
-// The level the HUD names: 1 to 3 by the first level flag set, 0 for "Tutorial".
-int PlayHudLevelNumber();
 void PlayRollScore();  // one frame of the rolling score figure (part of DrawPlayHud)
 // comboShown false leaves the combo line out (the pause panel is up); its timer still runs.
 void DrawPlayHud(const PlayFonts* fonts, bool comboShown);

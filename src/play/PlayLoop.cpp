@@ -13,6 +13,7 @@
 #include "play/HitEffects.h"
 #include "play/PauseMenu.h"
 #include "play/Scoring.h"
+#include "ui/ScreenKit.h"
 
 const uint8_t PLAY_LANE_KEYS[PLAY_KEY_NUM] = {'A', 'S', 'D', 'J', 'K', 'L'};
 bool gLaneKeyHeld[PLAY_KEY_NUM];
@@ -41,12 +42,12 @@ void UpdateLaneKeys()
   }
 }
 
-void MoveNote(GameObjectInstance* note, float speed)
+void MoveNote(GameObjectInstance* note, float speed, float seconds)
 {
   // The move of a frame is the one computed in the frame before.
   note->pos.x += note->vel.x;
   note->pos.y += note->vel.y;
-  const float step = speed * 10.0f * gFrameTime;
+  const float step = speed * 10.0f * seconds;
   note->vel.x = VXCos(note->dirCurr) * step;
   note->vel.y = -VXSin(note->dirCurr) * step;
 }
@@ -72,17 +73,14 @@ int PlayNotesOnScreen(const PlayState* play)
 
 GameObjectInstance* PlayCreate(PlayState* play, int type, float x, float y)
 {
-  const Vec2 pos = {x, y}, vel = {0.0f, 0.0f};
-  return GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, play->pool,
-                                  GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  return ScreenInstanceCreate(play->pool, GAME_OBJ_INST_NUM_MAX, type, x, y);
 }
 
 // In the pool's last records, so that it is drawn after everything else.
 static GameObjectInstance* CreateOnTop(PlayState* play, int type, float y)
 {
-  const Vec2 pos = {PANEL_PARKED_X, y}, vel = {0.0f, 0.0f};
-  return GameObjectInstanceCreate(type, 10.0f, &pos, &vel, 0.0f, gObjectList, play->pool + TOP_RECORD_FIRST,
-                                  GAME_OBJ_INST_NUM_MAX - TOP_RECORD_FIRST, sizeof(GameObjectInstance));
+  return ScreenInstanceCreate(play->pool + TOP_RECORD_FIRST, GAME_OBJ_INST_NUM_MAX - TOP_RECORD_FIRST, type,
+                              PANEL_PARKED_X, y);
 }
 
 void CreateLaneMarkers(PlayState* play)
@@ -228,7 +226,7 @@ void PlayMoveField(PlayState* play, float speed)
   for (GameObjectInstance& inst : play->pool) {
     if (!(inst.flag & FLAG_ACTIVE)) continue;
     if (inst.pObject == &gObjectList[TYPE_NOTE]) {
-      MoveNote(&inst, speed);
+      MoveNote(&inst, speed, play->songStep);
       for (int k = 0; k < level->laneCount; ++k)
         if (held[k]) EmitLaneSparks(&inst, play->beams[k], play->sparks);
       for (int k = 0; k < level->laneCount; ++k) JudgeNote(play->beams[k], &inst, held[k], play->bursts);
@@ -264,7 +262,9 @@ void PlayAdvanceClocks(PlayState* play)
 {
   if (gPaused) return;
   play->readyClock += gFrameTime;
-  play->songClock += gFrameTime;
+  const double step = MusicClockStep(&play->music, play->songClock, gFrameTime);
+  play->songClock += step;
+  play->songStep = (float)step;
 }
 
 void PlayStartSong(PlayState* play)
@@ -273,6 +273,7 @@ void PlayStartSong(PlayState* play)
     play->channel = SoundPlay(play->song);
     gSoundVolume = (float)gVolumeLevel * 0.1f;
     ChannelSetVolume(play->channel, gSoundVolume);
+    MusicClockStart(&play->music, play->channel, play->songClock);
   }
   play->musicPending = false;
 }
@@ -342,7 +343,7 @@ void PlayDrawPauseOverlay(PlayState* play)
 void PlayDraw(PlayState* play)
 {
   PlayDrawField(play, false);
-  DrawReadyPrompt(play->fonts.hud, play->readyClock);
+  DrawReadyPrompt(play->fonts.font[PLAY_FONT_HUD], play->readyClock);
   PlayDrawHud(play);
 
   if (gPaused) {
@@ -364,6 +365,7 @@ void PlayFree(PlayState* play)
   EmitterPoolClear(play->sparks);
   EmitterPoolClear(play->bursts);
   ChannelStop(play->channel);
+  MusicClockStop(&play->music);
   play->started = false;
   play->musicPending = true;
   play->chart = BeatChart();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "audio/MusicClock.h"
 #include "audio/SoundSystem.h"
 #include "objects/Emitter.h"
 #include "objects/GameObjectInstance.h"
@@ -62,7 +63,9 @@ struct PlayState
   int nextNote = 0;
   // Double precision: a float clock drifts from the music over a song at high frame rates.
   double readyClock = 0.0;
-  double songClock = 0.0;
+  double songClock = 0.0;  // follows the song as heard once it plays on a device
+  float songStep = 0.0f;   // songClock's step in this frame: what the notes move by
+  MusicClock music = {};
   double endTimer = 0.0;
   bool started = false;
   bool musicPending = true;
@@ -83,7 +86,7 @@ struct PlayState
 extern PlayState* gPlayCurrent;
 
 void UpdateLaneKeys();
-void MoveNote(GameObjectInstance* note, float speed);
+void MoveNote(GameObjectInstance* note, float speed, float step);  // step: seconds of play
 float PlayNoteX(const PlayLevel* level, float lane);
 bool PlayIsNote(const GameObjectInstance* inst);
 int PlayNotesOnScreen(const PlayState* play);
@@ -95,7 +98,7 @@ void CreateGuidelines(PlayState* play);
 // The parts of a frame, for the tutorial's own flow.
 void PlayFrameStart(PlayState* play);  // fonts for a new client size, the controls blink
 void PlayReadKeys(PlayState* play);    // lane keys, the pause menu and R to restart
-void PlayAdvanceClocks(PlayState* play);
+void PlayAdvanceClocks(PlayState* play);  // the ready clock by the frame, the song clock by the music
 void PlayStartSong(PlayState* play);
 bool PlaySpawnNotes(PlayState* play);              // true once the song is over (every note is out)
 void PlayMoveField(PlayState* play, float speed);  // beams, notes, judgements, health

@@ -4,11 +4,6 @@
 #include "engine/VXDebug.h"
 #include "play/HitEffects.h"
 
-uint32_t gScore = 0;
-uint32_t gCombo = 0;
-uint32_t gMaxCombo = 0;
-uint8_t gLevel1Played = 0, gLevel2Played = 0, gLevel3Played = 0;
-
 int32_t gLastJudgement = JUDGEMENT_NONE;
 bool gHealthLossPending = false;
 bool gHealthGainPending = false;
@@ -74,12 +69,6 @@ void PlayHealthStep(int* health, GameObjectInstance* cover)
 
 VX_DEBUG_REGISTER
 {
-  VXDebugRegisterVar("gScore", &gScore);
-  VXDebugRegisterVar("gCombo", &gCombo);
-  VXDebugRegisterVar("gMaxCombo", &gMaxCombo);
-  VXDebugRegisterVar("gLevel1Played", &gLevel1Played);
-  VXDebugRegisterVar("gLevel2Played", &gLevel2Played);
-  VXDebugRegisterVar("gLevel3Played", &gLevel3Played);
   VXDebugRegisterVar("gLastJudgement", &gLastJudgement);
   VXDebugRegisterVar("gHealthLossPending", &gHealthLossPending);
   VXDebugRegisterVar("gHealthGainPending", &gHealthGainPending);

@@ -1,17 +1,12 @@
-// What a judgement is worth: the play results handed to the win screen and the name entry,
-// the judgement state the HUD shows, JudgeNote and the health step.
+// What a judgement is worth: JudgeNote, which adds to the play results, the judgement state
+// the HUD shows, and the health step.
 #pragma once
 
 #include <cstdint>
 
 #include "objects/Emitter.h"
 #include "objects/GameObjectInstance.h"
-
-// Play results: valid from a play's Init until the next play's Init or level choice.
-extern uint32_t gScore;
-extern uint32_t gCombo;
-extern uint32_t gMaxCombo;
-extern uint8_t gLevel1Played, gLevel2Played, gLevel3Played;
+#include "play/PlayResults.h"
 
 // Judgement codes, kept in gLastJudgement; a hit's code is also the points it scores.
 constexpr int32_t JUDGEMENT_NONE = -1;    // no note judged yet in this play

@@ -5,32 +5,12 @@
 #include "engine/VXInput.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
+#include "play/LevelTable.h"
 #include "play/PauseMenu.h"
 #include "play/PlayHud.h"
 #include "play/Scoring.h"
-#include "screens/ScreenCommon.h"
-
-const PlayLevel TUTORIAL_TABLE = {
-    .stateId = STATE_TUTORIAL,
-    .songPath = "./assets/bgm/ForMyBabyIntro.mp3",
-    .beatsPath = "./assets/beats/formybaby_beats_tutorial.txt",
-    .laneCount = 6,
-    .keys = {0, 1, 2, 3, 4, 5},
-    .laneX = {-40.0f, -25.0f, -10.0f, 10.0f, 25.0f, 40.0f},
-    .noteXBase = -55.0f,
-    .noteXGap = 5.0f,
-    .guidelineCount = 5,
-    .guidelineX = {-32.4f, -17.5f, 0.0f, 17.5f, 32.4f},
-    .perfectLineType = TYPE_PERFECT_LINE_4,
-    .backgroundType = TYPE_BACKGROUND_LEVEL3,
-    .backgroundX = 0.0f,
-    .decorationX = 46.5f,
-    .keyMarkerType = TYPE_KEY_MARKER_LEVEL2,
-    .coverStartX = 100.0f,
-    .letterX = {21.0f, 28.5f, 36.0f, 46.0f, 53.0f, 61.0f},
-    .playedFlag = nullptr,
-    .order = PLAY_ORDER_TUTORIAL,
-};
+#include "ui/Blink.h"
+#include "ui/TextUnits.h"
 
 bool gTryAgainChoice = true;
 
@@ -111,7 +91,7 @@ static const PageLine LOSE[] = {
 
 static void PrintLine(const PageLine& line)
 {
-  PrintAt(line.x, line.y, COLOUR_WHITE, line.text, sPlay.fonts.menu);
+  PrintAt(line.x, line.y, COLOUR_WHITE, line.text, sPlay.fonts.font[PLAY_FONT_MENU]);
 }
 
 template <int N>
@@ -296,10 +276,10 @@ void TutorialDraw()
 {
   PlayDrawField(&sPlay, true);
   // "Are You Ready?" in the first second of T, never while paused.
-  if (sInstructionsDone) DrawReadyPrompt(sPlay.fonts.menu, sTutorialTime + 2.0);
+  if (sInstructionsDone) DrawReadyPrompt(sPlay.fonts.font[PLAY_FONT_MENU], sTutorialTime + 2.0);
   PlayDrawHud(&sPlay);
-  PrintAt(70, 40, COLOUR_WHITE, "Good", sPlay.fonts.hud);
-  PrintAt(70, 48, COLOUR_WHITE, "Perfect", sPlay.fonts.hud);
+  PrintAt(70, 40, COLOUR_WHITE, "Good", sPlay.fonts.font[PLAY_FONT_HUD]);
+  PrintAt(70, 48, COLOUR_WHITE, "Perfect", sPlay.fonts.font[PLAY_FONT_HUD]);
   // The pause panel stands over the page panel; its text would run through the menu's.
   if (!PlayPauseOverlayShown(&sPlay)) PrintPage();
 

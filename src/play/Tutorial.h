@@ -5,8 +5,6 @@
 
 #include "play/PlayLoop.h"
 
-extern const PlayLevel TUTORIAL_TABLE;
-
 // The lose page's choice, true for "Y" (try again); kept from one tutorial to the next.
 extern bool gTryAgainChoice;
 

@@ -14,9 +14,11 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
-#include "play/Scoring.h"
+#include "play/PlayResults.h"
 #include "scores/HighScoreStore.h"
-#include "screens/ScreenCommon.h"
+#include "ui/Blink.h"
+#include "ui/ScreenKit.h"
+#include "ui/TextUnits.h"
 
 std::vector<std::string> sHighScoreLines[3];
 
@@ -166,7 +168,7 @@ void HighScoreTableUnload()
 // when it is not among the entries shown.
 static bool ReadNewEntryPlace(double* out)
 {
-  const int level = gLevel1Played ? 0 : gLevel2Played ? 1 : gLevel3Played ? 2 : -1;
+  const int level = PlayedLevel() - 1;
   if (level < 0) return false;
   const std::vector<std::string>& lines = sHighScoreLines[level];
   const HighScoreEntry& e = gNewHighScoreEntry;

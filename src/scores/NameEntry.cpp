@@ -9,9 +9,11 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
-#include "play/Scoring.h"
+#include "play/PlayResults.h"
 #include "scores/HighScoreStore.h"
-#include "screens/ScreenCommon.h"
+#include "ui/Blink.h"
+#include "ui/ScreenKit.h"
+#include "ui/TextUnits.h"
 
 int sNameLetters[4] = {'a', 'a', 'a', 'a'};
 int sNameStepLetters[4] = {'a', 'a', 'a', 'a'};
@@ -77,10 +79,8 @@ static void StepLetter(int slot, int delta)
 
 static const char* LevelFileOfPlay()
 {
-  if (gLevel1Played) return HIGHSCORE_LEVEL_FILES[0];
-  if (gLevel2Played) return HIGHSCORE_LEVEL_FILES[1];
-  if (gLevel3Played) return HIGHSCORE_LEVEL_FILES[2];
-  return nullptr;
+  const int level = PlayedLevel();
+  return level > 0 ? HIGHSCORE_LEVEL_FILES[level - 1] : nullptr;
 }
 
 static void SaveRun()

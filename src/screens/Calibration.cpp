@@ -15,7 +15,8 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
-#include "screens/ScreenCommon.h"
+#include "ui/ScreenKit.h"
+#include "ui/TextUnits.h"
 
 // The click: a wood block on every beat at 120 BPM, the bar's first beat higher, 64 beats
 // long; the page starts it again when it runs out.

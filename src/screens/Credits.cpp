@@ -10,7 +10,10 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
-#include "screens/ScreenCommon.h"
+#include "play/LevelTable.h"
+#include "ui/Blink.h"
+#include "ui/ScreenKit.h"
+#include "ui/TextUnits.h"
 
 static float sCreditsBlinkTimer = 0.0f;
 static bool sCreditsBlinkOn = false;
@@ -69,7 +72,7 @@ void CreditsLoad()
   std::memset(sCreditsPool, 0, sizeof sCreditsPool);
   LoadObjectMeshes();
   CreditsCreateFonts();
-  sCreditsMusic = SoundLoad("./assets/bgm/highscore.mp3");
+  sCreditsMusic = SoundLoad(MENU_MUSIC_PATH);
 }
 
 void CreditsInit()

@@ -14,8 +14,11 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
-#include "play/Scoring.h"
-#include "screens/ScreenCommon.h"
+#include "play/LevelTable.h"
+#include "play/PlayResults.h"
+#include "ui/Blink.h"
+#include "ui/ScreenKit.h"
+#include "ui/TextUnits.h"
 
 static int sLevelSelectRow = 0;
 static Channel sPreviewChannel;              // the preview playing now, or the last one stopped
@@ -52,8 +55,6 @@ static const float RETURN_FRAME_X = -4.0f;
 static const float PARKED = 300.0f;
 // Frames 79 and 86 and arrow 78 are drawn over everything else: the last slots of the pool.
 static const int TOP_RECORD_FIRST = 1000;
-
-static const char* const PREVIEW_PATH = "./assets/bgm/ForMyBabyBGM.mp3";
 
 float SpectrumBaseY(int line)
 {
@@ -145,7 +146,7 @@ void LevelSelectLoad()
   GameObjectListClear();
   std::memset(sPool, 0, sizeof sPool);
   LoadObjectMeshes();
-  sLevel1Preview = SoundLoad(PREVIEW_PATH);
+  sLevel1Preview = SoundLoad(LEVEL1_TABLE.songPath);
   MenuTonesLoad(sLevelSelectTones);
   LevelSelectCreateFonts();
 }

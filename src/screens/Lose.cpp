@@ -5,7 +5,8 @@
 #include "engine/VXInput.h"
 #include "objects/Palette.h"
 #include "screens/ResultText.h"
-#include "screens/ScreenCommon.h"
+#include "ui/ScreenFonts.h"
+#include "ui/TextUnits.h"
 
 static float sLoseTimer = 0.0f;
 static ScreenFonts sFonts;

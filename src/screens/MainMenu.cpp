@@ -17,8 +17,11 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
-#include "screens/ScreenCommon.h"
+#include "play/LevelTable.h"
 #include "screens/ScreenParticles.h"
+#include "ui/Blink.h"
+#include "ui/ScreenKit.h"
+#include "ui/TextUnits.h"
 
 enum
 {
@@ -88,7 +91,6 @@ static const MenuLine MENU_LINES[MAIN_MENU_ITEM_NUM] = {
 static const int STATE_OF_LINE[ITEM_EXIT] = {STATE_LEVEL_SELECT, STATE_TUTORIAL, STATE_OPTIONS,
                                              STATE_HIGHSCORE, STATE_CREDITS};
 
-static const char* const MUSIC_PATH = "./assets/bgm/highscore.mp3";
 static const float PI = 3.1415927f;
 static const float FOOTER_X = 11.0f, FOOTER_Y = -60.0f;
 static const float PARKED = 100.0f;  // highlights park above the screen, footers below
@@ -200,7 +202,7 @@ void MainMenuLoad()
   GameObjectListClear();
   std::memset(sMainMenuPool, 0, sizeof sMainMenuPool);
   LoadObjectMeshes();
-  sMainMenuMusic = SoundLoad(MUSIC_PATH);
+  sMainMenuMusic = SoundLoad(MENU_MUSIC_PATH);
   MenuTonesLoad(sMainMenuTones);
   MainMenuCreateFonts();
 }

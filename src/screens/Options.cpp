@@ -14,8 +14,11 @@
 #include "objects/GameObjectInstance.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
+#include "play/LevelTable.h"
 #include "screens/Calibration.h"
-#include "screens/ScreenCommon.h"
+#include "ui/Blink.h"
+#include "ui/ScreenKit.h"
+#include "ui/TextUnits.h"
 
 enum
 {
@@ -80,7 +83,7 @@ void OptionsLoad()
   LoadObjectMeshes();
   MenuTonesLoad(sOptionsTones);
   OptionsCreateFonts();
-  sOptionsMusic = SoundLoad("./assets/bgm/highscore.mp3");
+  sOptionsMusic = SoundLoad(MENU_MUSIC_PATH);
   CalibrationLoad();
 }
 

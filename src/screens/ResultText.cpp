@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "objects/Palette.h"
-#include "play/Scoring.h"
-#include "screens/ScreenCommon.h"
+#include "play/PlayResults.h"
+#include "ui/Blink.h"
+#include "ui/TextUnits.h"
 
 void ResultComboLine(char* text, size_t size, uint32_t maxCombo)
 {

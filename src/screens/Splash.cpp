@@ -14,7 +14,8 @@
 #include "engine/VXMath.h"
 #include "engine/VXSystem.h"
 #include "objects/Palette.h"
-#include "screens/ScreenCommon.h"
+#include "play/LevelTable.h"
+#include "ui/ScreenFonts.h"
 
 static float sSplashTimer = 0.0f;
 static Vec2 sSplashCaptionPos;
@@ -220,8 +221,8 @@ static void RecordClientSize()
 void SplashLoad()
 {
   // Decoded once the level selection first plays them: until then they cost no memory.
-  gLevel2PreviewSound = SoundLoadDecodedOnPlay("./assets/bgm/April'sDanceBGM.mp3");
-  gLevel3PreviewSound = SoundLoadDecodedOnPlay("./assets/bgm/05 - Sonata for Strings in G Major.mp3");
+  gLevel2PreviewSound = SoundLoadDecodedOnPlay(LEVEL2_TABLE.songPath);
+  gLevel3PreviewSound = SoundLoadDecodedOnPlay(LEVEL3_TABLE.songPath);
   VXSystemShowCursor(false);  // for the rest of the run
   RecordClientSize();
   sSplashFont = ScreenFontCreate(CAPTION_FONT);

@@ -14,7 +14,8 @@
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
 #include "screens/ResultText.h"
-#include "screens/ScreenCommon.h"
+#include "ui/ScreenKit.h"
+#include "ui/TextUnits.h"
 
 static float sWinTimer = 0.0f;
 static Sound sWinMusic;

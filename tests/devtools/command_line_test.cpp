@@ -140,6 +140,63 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"id_with_junk", {"--start", "6x"}, 2, STATE_SPLASH, false, "needs a state"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The sound options: the player's audio offset, the device buffer, the clock lines.
+struct SoundOptionCase
+{
+  const char* name;
+  std::vector<const char*> args;
+  int status;  // -1: the game goes on
+  double offsetMs;
+  int bufferFrames;
+  bool clockLog;
+  const char* message;  // on standard error
+};
+
+void PrintTo(const SoundOptionCase& c, std::ostream* out) { *out << c.name; }
+
+class GameSoundOptions : public ::testing::TestWithParam<SoundOptionCase>
+{};
+
+TEST_P(GameSoundOptions, SetTheOffsetBufferAndLogOrPrintTheUsage)
+{
+  const SoundOptionCase& c = GetParam();
+  std::vector<const char*> argv = {"tembral"};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  GameMainOptions options;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int status = GameParseCommandLine((int)argv.size(), argv.data(), &options);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, c.status);
+  EXPECT_EQ(options.audioOffsetMs, c.offsetMs);
+  EXPECT_EQ(options.audioBufferFrames, c.bufferFrames);
+  EXPECT_EQ(options.clockLog, c.clockLog);
+  EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  if (c.status == 2) {
+    EXPECT_NE(err.find("--audio-offset MS"), std::string::npos) << err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameSoundOptions,
+    ::testing::Values(
+        SoundOptionCase{"offset", {"--audio-offset", "180"}, -1, 180.0, 0, false, ""},
+        SoundOptionCase{"negative_decimal_offset", {"--audio-offset", "-12.5"}, -1, -12.5, 0, false, ""},
+        SoundOptionCase{"with_a_state", {"--start", "STATE_LEVEL1", "--audio-offset", "-1000"}, -1, -1000.0, 0,
+                        false, ""},
+        SoundOptionCase{"offset_too_large", {"--audio-offset", "1000.5"}, 2, 0.0, 0, false,
+                        "--audio-offset needs milliseconds from -1000 to 1000, not 1000.5"},
+        SoundOptionCase{"offset_not_a_number", {"--audio-offset", "nan"}, 2, 0.0, 0, false, "not nan"},
+        SoundOptionCase{"offset_with_unit", {"--audio-offset", "20ms"}, 2, 0.0, 0, false, "not 20ms"},
+        SoundOptionCase{"offset_missing", {"--audio-offset"}, 2, 0.0, 0, false, "not nothing"},
+        SoundOptionCase{"buffer", {"--audio-buffer", "2048"}, -1, 0.0, 2048, false, ""},
+        SoundOptionCase{"buffer_too_small", {"--audio-buffer", "32"}, 2, 0.0, 0, false,
+                        "--audio-buffer needs a frame count from 64 to 8192, not 32"},
+        SoundOptionCase{"buffer_fraction", {"--audio-buffer", "512.5"}, 2, 0.0, 0, false, "not 512.5"},
+        SoundOptionCase{"clock_log", {"--clock-log"}, -1, 0.0, 0, true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Menus and results follow the display; play samples the judgement's keys once a frame, so it
 // may run four times as often; --fps sets every screen alike.
 TEST(GameFrameCap, FollowsTheDisplayInMenusFourTimesItInPlayAndTheOptionEverywhere)

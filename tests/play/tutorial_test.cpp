@@ -16,14 +16,14 @@
 #include "engine/VXGraphics.h"
 #include "engine/graphics_fixture.h"
 #include "harness_run.h"
-#include "play/Level1.h"
+#include "play/LevelTable.h"
 #include "play/PauseMenu.h"
 #include "play/PlayHud.h"
 #include "play/PlayLoop.h"
 #include "play/Scoring.h"
 #include "play/Tutorial.h"
 #include "play/play_test_util.h"
-#include "screens/ScreenCommon.h"
+#include "ui/TextUnits.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST(TutorialField, CreatedInItsOrderWithThePagePanelUnderThePauseObjects)
   EXPECT_EQ(play->health, 15);
   // No level flag of its own: the HUD names the level played before.
   EXPECT_EQ(gLevel1Played + gLevel3Played, 0);
-  EXPECT_EQ(PlayHudLevelNumber(), 2);
+  EXPECT_EQ(PlayedLevel(), 2);
   const float noteX[] = {-40, -25, -10, 10, 25, 40};
   for (int n = 1; n <= 6; ++n) EXPECT_EQ(PlayNoteX(&TUTORIAL_TABLE, (float)n), noteX[n - 1]) << n;
   PlayFree(play.get());
