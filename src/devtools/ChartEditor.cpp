@@ -163,27 +163,11 @@ bool ChartEditorAppendNotes(const char* path)
     if (sNoteLanes[i] != 0) order[written++] = i;
   std::stable_sort(order, order + written, [](int a, int b) { return sNoteTimes[a] < sNoteTimes[b]; });
 
-  // The whole chart is written again through a temporary file, so a full disk or a kill
-  // leaves the file as it was, never a cut record that would read as a note. The notes go
-  // after what the player sees: the player's copy, else the shipped chart.
+  Note notes[CHART_EDITOR_NOTE_NUM_MAX];
+  for (int k = 0; k < written; ++k)
+    notes[k] = {(float)sNoteLanes[order[k]], sNoteTimes[order[k]] + CHART_EDITOR_TIME_OFFSET};
   sChartOutPath = VXDataWritePath(path);
-  VXDataFolderLock lock(sChartOutPath);
-  std::string text;
-  const VXDataReadResult read = VXDataReadWholeFile(VXDataReadPath(path), VX_DATA_FILE_LIMIT, &text);
-  if (read != VX_DATA_READ_OK && read != VX_DATA_READ_MISSING) return false;
-  // A file whose last record has no line break after it gets one, or the first new record
-  // would run into that one.
-  const bool needsBreak = !text.empty() && text.back() != '\n';
-  for (int k = 0; k < written; ++k) {
-    const int i = order[k];
-    if (k > 0 || needsBreak) text += '\n';
-    // The time as a 32-bit float with six significant digits, as the chart format has it.
-    char record[64];
-    std::snprintf(record, sizeof record, "%d|%g", sNoteLanes[i],
-                  (double)(sNoteTimes[i] + CHART_EDITOR_TIME_OFFSET));
-    text += record;
-  }
-  if (written > 0 && !VXDataReplaceFile(sChartOutPath, text)) return false;
+  if (!BeatChartAppend(path, notes, written)) return false;
   ClearNotes();
   return true;
 }

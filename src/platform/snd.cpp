@@ -504,16 +504,17 @@ void CloseDevice(System* s)
 
 // How long a mixed buffer waits before it is heard, from what SDL tells: its driver and the
 // buffer it granted. A sound server (PulseAudio, or PipeWire through it) is asked for a queue
-// of Q ms; what it keeps, its own part included, came to about three quarters of Q plus a
-// quarter of the buffer against recordings of its output (bench/real_sound). ALSA runs two
-// periods of one buffer each. The rest is the player's offset.
+// of Q ms; from mixing to its output (recorded, bench/real_sound) took about 0.45 Q plus a
+// quarter of the buffer with the game's own Q and buffer, though the server itself counts
+// about 0.6 Q queued. ALSA runs two periods of one buffer each. The rest is the player's
+// offset.
 double EstimateLatencyMs(const char* driver, int frames)
 {
   const double period = frames * 1000.0 / SAMPLE_RATE;
   if (!std::strcmp(driver, "pulseaudio") || !std::strcmp(driver, "pipewire")) {
     const char* env = std::getenv("PULSE_LATENCY_MSEC");
     const double queue = env && std::atof(env) > 0 ? std::atof(env) : SERVER_QUEUE_MS;
-    return 0.75 * queue + 0.25 * period;
+    return 0.45 * queue + 0.25 * period;
   }
   return 2.0 * period;
 }

@@ -112,3 +112,22 @@ BeatChart ReadBeatChart(const char* path)
   }
   return chart;
 }
+
+bool BeatChartAppend(const char* path, const Note* notes, int count)
+{
+  const std::string outPath = VXDataWritePath(path);
+  VXDataFolderLock lock(outPath);
+  std::string text;
+  const VXDataReadResult read = VXDataReadWholeFile(VXDataReadPath(path), VX_DATA_FILE_LIMIT, &text);
+  if (read != VX_DATA_READ_OK && read != VX_DATA_READ_MISSING) return false;
+  // A file whose last record has no line break after it gets one, or the first new record
+  // would run into that one.
+  const bool needsBreak = !text.empty() && text.back() != '\n';
+  for (int k = 0; k < count; ++k) {
+    if (k > 0 || needsBreak) text += '\n';
+    char record[64];
+    std::snprintf(record, sizeof record, "%d|%g", (int)notes[k].lane, (double)notes[k].time);
+    text += record;
+  }
+  return count == 0 || VXDataReplaceFile(outPath, text);
+}

@@ -1,4 +1,5 @@
-// Beat charts: the notes of one song as lane,time pairs read from a beats file.
+// Beat charts: the notes of one song as lane,time pairs, read from a beats file and appended
+// to one.
 #pragma once
 
 #include <vector>
@@ -23,3 +24,11 @@ struct Note
 // open file" and gives an empty chart; a record with a time that is not a finite float or a
 // lane out of range prints one line naming the file, the record and its text, and is skipped.
 BeatChart ReadBeatChart(const char* path);
+
+// Appends notes to the beats file of `path` (a game-folder path: the player's copy where the
+// game folder is read-only), a line break first when the file does not end with one, each
+// time as a 32-bit float with six significant digits. The notes go after what the player
+// sees, the player's copy, else the shipped chart, and the whole file is replaced through a
+// temporary one, so a full disk or a kill leaves it as it was, never a cut record that would
+// read as a note. Returns false, leaving the file as it was, when it cannot be read or written.
+bool BeatChartAppend(const char* path, const Note* notes, int count);

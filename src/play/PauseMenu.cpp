@@ -155,6 +155,18 @@ void DrawControlsScreen(const PlayFonts* fonts)
   if (gControlsBlinkOn) Print(33, 35, "Enter to Return to Game", fonts);
 }
 
+void DrawReadyPrompt(VXGfxFont* font, double clock)
+{
+  if (!(clock > 0.0 && clock < 3.0)) return;
+  if (!gPaused) {
+    VXGfxPrint(TextWholeUnitX(36), TextWholeUnitY(30), COLOUR_LIME, "Are You Ready?", font);
+  } else if (clock < 1.0) {
+    // Paused this early, the player gets a countdown on every later resume of this play.
+    VXGfxPrint(TextWholeUnitX(36), TextWholeUnitY(30), COLOUR_LIME, "Are You Ready?", font);
+    gResumeCountdown = true;
+  }
+}
+
 VX_DEBUG_REGISTER
 {
   VXDebugRegisterVar("gPaused", &gPaused);

@@ -1,5 +1,6 @@
 // The pause menu of the play states, the controls page behind "How to Play", and the
-// resume, at once or after a 3-2-1 countdown. The pause state is shared by every play.
+// resume, at once or after a 3-2-1 countdown, and the "Are You Ready?" prompt that decides
+// which. The pause state is shared by every play.
 #pragma once
 
 #include "objects/GameObjectInstance.h"
@@ -24,5 +25,8 @@ int UpdateResumeCountdown();
 // Top-left pixel of the countdown digit for the current client size.
 int ResumeDigitX();
 int ResumeDigitY();
+// "Are You Ready?" in a play's first three seconds; paused within the first second, it
+// arms the countdown for every later resume of this play.
+void DrawReadyPrompt(VXGfxFont* font, double clock);
 void DrawPauseMenu(const PlayFonts* fonts);
 void DrawControlsScreen(const PlayFonts* fonts);

@@ -7,7 +7,6 @@
 #include "engine/VXGfxText.h"
 #include "engine/VXGraphics.h"
 #include "objects/Palette.h"
-#include "play/PauseMenu.h"
 #include "play/Scoring.h"
 #include "ui/TextUnits.h"
 
@@ -71,18 +70,6 @@ void DrawJudgementText(const PlayFonts* fonts)
       break;
     default:
       break;
-  }
-}
-
-void DrawReadyPrompt(VXGfxFont* font, double clock)
-{
-  if (!(clock > 0.0 && clock < 3.0)) return;
-  if (!gPaused) {
-    VXGfxPrint(TextWholeUnitX(36), TextWholeUnitY(30), COLOUR_LIME, "Are You Ready?", font);
-  } else if (clock < 1.0) {
-    // Paused this early, the player gets a countdown on every later resume of this play.
-    VXGfxPrint(TextWholeUnitX(36), TextWholeUnitY(30), COLOUR_LIME, "Are You Ready?", font);
-    gResumeCountdown = true;
   }
 }
 

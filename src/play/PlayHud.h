@@ -1,5 +1,5 @@
 // What a play state prints over its field: its three fonts, the rolling score, the combo,
-// the level name, the judgement text, the "Are You Ready?" prompt and the lane letters.
+// the level name, the judgement text and the lane letters.
 #pragma once
 
 #include "ui/ScreenFonts.h"
@@ -22,6 +22,5 @@ void PlayRollScore();  // one frame of the rolling score figure (part of DrawPla
 // comboShown false leaves the combo line out (the pause panel is up); its timer still runs.
 void DrawPlayHud(const PlayFonts* fonts, bool comboShown);
 void DrawJudgementText(const PlayFonts* fonts);
-void DrawReadyPrompt(VXGfxFont* font, double clock);
 // Letters of the lanes left to right: key index (0 = A ... 5 = L) and text-unit x of each.
 void DrawLaneLetters(const PlayFonts* fonts, int laneCount, const int* keys, const float* letterX);

@@ -22,10 +22,7 @@
 
 std::vector<std::string> sHighScoreLines[3];
 
-static GameObjectInstance sHighScorePool[GAME_OBJ_INST_NUM_MAX];
-static ScreenFonts sHighScoreFonts;
-static Sound sHighScoreMusic;
-static Channel sHighScoreChannel;
+static ScreenKit sHighScoreKit;
 
 enum
 {
@@ -64,15 +61,13 @@ static const PlaceLayout PLACES[3] = {
     {"#3", 38, 40, 42, 44},
 };
 
-void HighScoreTableCreateFonts() { ScreenFontsCreate(&sHighScoreFonts, HIGHSCORE_FONTS, FONT_NUM); }
+void HighScoreTableCreateFonts() { ScreenKitLoadFonts(&sHighScoreKit, HIGHSCORE_FONTS, FONT_NUM); }
 
 void HighScoreTableLoad()
 {
-  GameObjectListClear();
-  std::memset(sHighScorePool, 0, sizeof sHighScorePool);
-  LoadObjectMeshes();
+  ScreenKitLoadObjects(&sHighScoreKit);
   HighScoreTableCreateFonts();
-  sHighScoreMusic = SoundLoad("./assets/bgm/WinnerDreamBGM.mp3");
+  ScreenKitLoadMusic(&sHighScoreKit, "./assets/bgm/WinnerDreamBGM.mp3");
 }
 
 void HighScoreTableInit()
@@ -82,25 +77,24 @@ void HighScoreTableInit()
     std::printf("%d\n", (int)sHighScoreLines[level].size());
     std::fflush(stdout);
   }
-  ScreenInstanceCreate(sHighScorePool, GAME_OBJ_INST_NUM_MAX, TYPE_SCORE_DIVIDER, -29.0f, 0.0f);
-  ScreenInstanceCreate(sHighScorePool, GAME_OBJ_INST_NUM_MAX, TYPE_SCORE_DIVIDER, 29.0f, 0.0f);
-  ScreenInstanceCreate(sHighScorePool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_FOOTER_HIGHSCORE, 11.0f, -60.0f);
-  ScreenInstanceCreate(sHighScorePool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_HIGHLIGHT_HIGHSCORE, 0.0f, -42.0f);
-  sHighScoreChannel = SoundPlay(sHighScoreMusic);
-  ChannelSetVolume(sHighScoreChannel, gSoundVolume);
+  ScreenKitCreate(&sHighScoreKit, TYPE_SCORE_DIVIDER, -29.0f, 0.0f);
+  ScreenKitCreate(&sHighScoreKit, TYPE_SCORE_DIVIDER, 29.0f, 0.0f);
+  ScreenKitCreate(&sHighScoreKit, TYPE_MENU_FOOTER_HIGHSCORE, 11.0f, -60.0f);
+  ScreenKitCreate(&sHighScoreKit, TYPE_MENU_HIGHLIGHT_HIGHSCORE, 0.0f, -42.0f);
+  ScreenKitPlayMusic(&sHighScoreKit, gSoundVolume);
 }
 
 void HighScoreTableUpdate()
 {
-  if (ScreenFontsStale(&sHighScoreFonts)) HighScoreTableCreateFonts();
+  ScreenKitRefreshFonts(&sHighScoreKit);
   HighScoreHandleResetKeys();
   if (VXInputCheckTriggered(VK_RETURN)) gGameStateNext = STATE_MAIN_MENU;
-  GameObjectInstanceUpdateTransforms(sHighScorePool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitUpdateObjects(&sHighScoreKit);
 }
 
 static void PrintGrid(int ux, int uy, int x, int y, const char* text)
 {
-  VXGfxPrint(ux * x, uy * y, COLOUR_WHITE, text, sHighScoreFonts.font[FONT_TEXT]);
+  VXGfxPrint(ux * x, uy * y, COLOUR_WHITE, text, sHighScoreKit.fonts.font[FONT_TEXT]);
 }
 
 void HighScoreDrawHeaders(int ux, int uy)
@@ -135,9 +129,9 @@ void HighScoreDrawTable(const std::vector<std::string>& lines, int level, int ux
 void HighScoreTableDraw()
 {
   const int ux = TextWholeUnitX(1), uy = TextWholeUnitY(1);
-  VXGfxFont* const* font = sHighScoreFonts.font;
+  VXGfxFont* const* font = sHighScoreKit.fonts.font;
   // The art goes under the text: the footer's glow would otherwise cover the lower reset lines.
-  GameObjectInstanceDrawAll(sHighScorePool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitDrawObjects(&sHighScoreKit);
   PrintAt(21, 5, COLOUR_LIME, "HIGHSCORE", font[FONT_TITLE]);
   HighScoreDrawHeaders(ux, uy);
   for (int level = 1; level <= HIGHSCORE_LEVEL_NUM; ++level)
@@ -150,19 +144,13 @@ void HighScoreTableDraw()
 
 void HighScoreTableFree()
 {
-  ChannelStop(sHighScoreChannel);
-  sHighScoreChannel = Channel();
+  ScreenKitStopMusic(&sHighScoreKit);
+  sHighScoreKit.channel = Channel();
   for (std::vector<std::string>& lines : sHighScoreLines) lines.clear();
-  GameObjectInstanceDestroyAll(sHighScorePool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitDestroyObjects(&sHighScoreKit);
 }
 
-void HighScoreTableUnload()
-{
-  SoundRelease(sHighScoreMusic);
-  sHighScoreMusic = Sound();
-  ScreenFontsFree(&sHighScoreFonts);
-  GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
-}
+void HighScoreTableUnload() { ScreenKitUnload(&sHighScoreKit); }
 
 // The place (1 .. 3) at which the table shows the last saved run in its level's column, 0
 // when it is not among the entries shown.
@@ -192,7 +180,7 @@ static bool ReadLineCount(double* out)
 static bool ReadMusicPosition(double* out)
 {
   unsigned ms = 0;
-  if (ChannelGetPosition(sHighScoreChannel, &ms) != 0) return false;
+  if (ChannelGetPosition(sHighScoreKit.channel, &ms) != 0) return false;
   *out = ms;
   return true;
 }

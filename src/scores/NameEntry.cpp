@@ -21,8 +21,7 @@ int sNameSlot = 0;
 float sNameBlinkTimer = 0.0f;
 bool sNameBlinkOn = true;
 
-static GameObjectInstance sNameEntryPool[GAME_OBJ_INST_NUM_MAX];
-static ScreenFonts sNameEntryFonts;
+static ScreenKit sNameEntryKit;
 
 enum
 {
@@ -41,20 +40,15 @@ static const ScreenFontSpec NAME_ENTRY_FONTS[FONT_NUM] = {
 static const double SLOT_X[4] = {31, 36, 41, 46};
 static const double SLOT_Y = 25;
 
-void NameEntryCreateFonts() { ScreenFontsCreate(&sNameEntryFonts, NAME_ENTRY_FONTS, FONT_NUM); }
+void NameEntryCreateFonts() { ScreenKitLoadFonts(&sNameEntryKit, NAME_ENTRY_FONTS, FONT_NUM); }
 
 void NameEntryLoad()
 {
-  GameObjectListClear();
-  std::memset(sNameEntryPool, 0, sizeof sNameEntryPool);
-  LoadObjectMeshes();
+  ScreenKitLoadObjects(&sNameEntryKit);
   NameEntryCreateFonts();
 }
 
-void NameEntryInit()
-{
-  ScreenInstanceCreate(sNameEntryPool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_FOOTER_HIGHSCORE, 11.0f, -60.0f);
-}
+void NameEntryInit() { ScreenKitCreate(&sNameEntryKit, TYPE_MENU_FOOTER_HIGHSCORE, 11.0f, -60.0f); }
 
 void NameEntryTypeLetter(int slot)
 {
@@ -95,7 +89,7 @@ static void SaveRun()
 
 void NameEntryUpdate()
 {
-  if (ScreenFontsStale(&sNameEntryFonts)) NameEntryCreateFonts();
+  ScreenKitRefreshFonts(&sNameEntryKit);
   sNameBlinkTimer += gFrameTime;
   NameEntryTypeLetter(sNameSlot);
   if (VXInputCheckTriggered(VK_UP)) StepLetter(sNameSlot, +1);
@@ -105,12 +99,12 @@ void NameEntryUpdate()
     SaveRun();
     gGameStateNext = STATE_HIGHSCORE;
   }
-  GameObjectInstanceUpdateTransforms(sNameEntryPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitUpdateObjects(&sNameEntryKit);
 }
 
 void NameEntryDraw()
 {
-  VXGfxFont* const* font = sNameEntryFonts.font;
+  VXGfxFont* const* font = sNameEntryKit.fonts.font;
   PrintAt(20, 5, COLOUR_LIME, "WELL DONE!", font[FONT_TITLE]);
   PrintAt(18, 20, COLOUR_WHITE, "Enter your name for highscore:", font[FONT_TEXT]);
   char text[256];
@@ -123,21 +117,17 @@ void NameEntryDraw()
   if (BlinkStep(&sNameBlinkTimer, &sNameBlinkOn, 0.2f))
     PrintAt(30, 40, COLOUR_WHITE, "Spacebar for next letter", font[FONT_SMALL]);
   PrintAt(30, 43, COLOUR_WHITE, "Enter to view highscore", font[FONT_SMALL]);
-  GameObjectInstanceDrawAll(sNameEntryPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitDrawObjects(&sNameEntryKit);
 }
 
 void NameEntryFree()
 {
   sNameBlinkTimer = 0.0f;
   sNameBlinkOn = false;
-  GameObjectInstanceDestroyAll(sNameEntryPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitDestroyObjects(&sNameEntryKit);
 }
 
-void NameEntryUnload()
-{
-  ScreenFontsFree(&sNameEntryFonts);
-  GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
-}
+void NameEntryUnload() { ScreenKitUnload(&sNameEntryKit); }
 
 VX_DEBUG_REGISTER
 {

@@ -98,7 +98,9 @@ CalibrationMeasurement CalibrationMeasure(const double* tapOffsetsMs, int count,
 // The mark is largest on the beat and shrinks back before the next.
 static void SwellMark()
 {
-  const double sinceBeat = std::fmod(sCalibrationClock * 1000.0, CALIBRATION_BEAT_MS) / 1000.0;
+  // Before the first beat is heard (a device's latency), the mark rests.
+  const double sinceBeat =
+      sCalibrationClock < 0.0 ? 1.0 : std::fmod(sCalibrationClock * 1000.0, CALIBRATION_BEAT_MS) / 1000.0;
   sCalibrationMark->scale = MARK_SCALE * (1.0f + MARK_SWELL * (float)std::exp(-sinceBeat / MARK_DECAY_S));
   GameObjectInstanceUpdateTransforms(sCalibrationPool, CALIBRATION_POOL_NUM, sizeof(GameObjectInstance));
 }
@@ -168,13 +170,24 @@ static bool LaneKeyWentDown()
   return false;
 }
 
+// The click as the player hears it: on a sound device, its channel's heard position without
+// the player's offset (that offset is what the taps measure); without a device, the mixed
+// position, which the frame clock drives. The frame clock where the channel cannot answer.
+static void AdvanceClock()
+{
+  sCalibrationClock += gFrameTime;
+  double seconds = 0.0;
+  bool heard = false;
+  if (ChannelGetHeardPosition(sCalibrationChannel, &seconds, &heard) == 0)
+    sCalibrationClock = seconds + (heard ? SoundGetAudioOffsetMs() / 1000.0 : 0.0);
+}
+
 void CalibrationUpdate()
 {
   if (ScreenFontsStale(&sCalibrationFonts)) ScreenFontsCreate(&sCalibrationFonts, CALIBRATION_FONTS, FONT_NUM);
-  // The click clock runs with the frames, as the play clock does; a click that ran out
-  // starts again on a beat of its own.
-  sCalibrationClock += gFrameTime;
+  AdvanceClock();
   sCalibrationFrameMs = std::max(sCalibrationFrameMs, gFrameTime * 1000.0);
+  // A click that ran out starts again on a beat of its own.
   bool playing = false;
   if (ChannelIsPlaying(sCalibrationChannel, &playing) != 0 || !playing) StartClick();
 

@@ -18,9 +18,6 @@
 static float sCreditsBlinkTimer = 0.0f;
 static bool sCreditsBlinkOn = false;
 
-static Sound sCreditsMusic;
-static Channel sCreditsChannel;
-
 enum
 {
   FONT_TITLE,
@@ -31,9 +28,7 @@ static const ScreenFontSpec CREDITS_FONTS[FONT_NUM] = {
     {"Bodoni MT Black", 5, 3, 30, false},
     {"Aharoni", 2, 1, 30, false},
 };
-static ScreenFonts sCreditsFonts;
-
-static GameObjectInstance sCreditsPool[GAME_OBJ_INST_NUM_MAX];
+static ScreenKit sCreditsKit;
 
 struct CreditsLine
 {
@@ -64,59 +59,49 @@ static const char* const CREDITS_FOOTER =
     "Tembral (c) Team Ostrel. Every note, shape and line of code made in-house.";
 static const float MUSIC_VOLUME = 0.5f;
 
-void CreditsCreateFonts() { ScreenFontsCreate(&sCreditsFonts, CREDITS_FONTS, FONT_NUM); }
+void CreditsCreateFonts() { ScreenKitLoadFonts(&sCreditsKit, CREDITS_FONTS, FONT_NUM); }
 
 void CreditsLoad()
 {
-  GameObjectListClear();
-  std::memset(sCreditsPool, 0, sizeof sCreditsPool);
-  LoadObjectMeshes();
+  ScreenKitLoadObjects(&sCreditsKit);
   CreditsCreateFonts();
-  sCreditsMusic = SoundLoad(MENU_MUSIC_PATH);
+  ScreenKitLoadMusic(&sCreditsKit, MENU_MUSIC_PATH);
 }
 
 void CreditsInit()
 {
-  ScreenInstanceCreate(sCreditsPool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_FOOTER_CREDITS, 11.0f, -60.0f);
-  ScreenInstanceCreate(sCreditsPool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_HIGHLIGHT_CREDITS, 0.0f,
-                       -38.0f);  // behind "Return to Main Menu"
-  sCreditsChannel = SoundPlay(sCreditsMusic);
-  ChannelSetVolume(sCreditsChannel, MUSIC_VOLUME);
+  ScreenKitCreate(&sCreditsKit, TYPE_MENU_FOOTER_CREDITS, 11.0f, -60.0f);
+  ScreenKitCreate(&sCreditsKit, TYPE_MENU_HIGHLIGHT_CREDITS, 0.0f, -38.0f);  // behind "Return to Main Menu"
+  ScreenKitPlayMusic(&sCreditsKit, MUSIC_VOLUME);
 }
 
 void CreditsUpdate()
 {
-  if (ScreenFontsStale(&sCreditsFonts)) CreditsCreateFonts();
+  ScreenKitRefreshFonts(&sCreditsKit);
   sCreditsBlinkTimer += gFrameTime;
   if (VXInputCheckTriggered(VK_RETURN)) gGameStateNext = STATE_MAIN_MENU;
-  GameObjectInstanceUpdateTransforms(sCreditsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitUpdateObjects(&sCreditsKit);
 }
 
 void CreditsDraw()
 {
-  VXGfxFont* text = sCreditsFonts.font[FONT_TEXT];
-  PrintAt(25, 5, COLOUR_LIME, "CREDITS", sCreditsFonts.font[FONT_TITLE]);
+  VXGfxFont* text = sCreditsKit.fonts.font[FONT_TEXT];
+  PrintAt(25, 5, COLOUR_LIME, "CREDITS", sCreditsKit.fonts.font[FONT_TITLE]);
   for (const CreditsLine& line : CREDITS_PAGE) PrintAt(line.x, line.y, COLOUR_WHITE, line.text, text);
   PrintAt(32, 48, COLOUR_WHITE, "Return to Main Menu", text);
   if (BlinkStep(&sCreditsBlinkTimer, &sCreditsBlinkOn, 0.2f))
     PrintAt(34, 52, COLOUR_WHITE, "Enter to Select", text);
   PrintAt(3, 54, COLOUR_WHITE, CREDITS_FOOTER, text);
-  GameObjectInstanceDrawAll(sCreditsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitDrawObjects(&sCreditsKit);
 }
 
 void CreditsFree()
 {
-  ChannelStop(sCreditsChannel);
-  GameObjectInstanceDestroyAll(sCreditsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitStopMusic(&sCreditsKit);
+  ScreenKitDestroyObjects(&sCreditsKit);
 }
 
-void CreditsUnload()
-{
-  ScreenFontsFree(&sCreditsFonts);
-  SoundRelease(sCreditsMusic);
-  sCreditsMusic = Sound();
-  GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
-}
+void CreditsUnload() { ScreenKitUnload(&sCreditsKit); }
 
 VX_DEBUG_REGISTER
 {
@@ -124,7 +109,7 @@ VX_DEBUG_REGISTER
   VXDebugRegisterVar("sCreditsBlinkOn", &sCreditsBlinkOn);
   VXDebugRegisterGetter("credits.musicPlaying", [](double* out) {
     bool playing = false;
-    *out = ChannelIsPlaying(sCreditsChannel, &playing) == 0 && playing;
+    *out = ChannelIsPlaying(sCreditsKit.channel, &playing) == 0 && playing;
     return true;
   });
 }

@@ -27,8 +27,7 @@ static bool sLevelSelectBlinkOn = false;
 
 static Sound sLevelSelectTones[MENU_TONE_NUM];
 static Sound sLevel1Preview;  // the other two previews are the splash screen's, live all run
-static ScreenFonts sFonts;
-static GameObjectInstance sPool[GAME_OBJ_INST_NUM_MAX];
+static ScreenKit sLevelSelectKit;
 static float sSpectrum[SPECTRUM_BAR_NUM];  // the values of the last drawn spectrum
 
 enum
@@ -38,7 +37,7 @@ enum
   FONT_TEXT,
   FONT_NUM
 };
-static const ScreenFontSpec FONT_SPECS[FONT_NUM] = {
+static const ScreenFontSpec LEVEL_SELECT_FONTS[FONT_NUM] = {
     {"Bodoni MT Black", 5.0, 3.0, 30, false},
     {"Aharoni", 2.7, 1.2, 40, false},
     {"Aharoni", 2.5, 1.0, 30, false},
@@ -139,13 +138,11 @@ static void StartSelectedLevel()
   gGameStateNext = LEVEL_STATE[sLevelSelectRow];
 }
 
-void LevelSelectCreateFonts() { ScreenFontsCreate(&sFonts, FONT_SPECS, FONT_NUM); }
+void LevelSelectCreateFonts() { ScreenKitLoadFonts(&sLevelSelectKit, LEVEL_SELECT_FONTS, FONT_NUM); }
 
 void LevelSelectLoad()
 {
-  GameObjectListClear();
-  std::memset(sPool, 0, sizeof sPool);
-  LoadObjectMeshes();
+  ScreenKitLoadObjects(&sLevelSelectKit);
   sLevel1Preview = SoundLoad(LEVEL1_TABLE.songPath);
   MenuTonesLoad(sLevelSelectTones);
   LevelSelectCreateFonts();
@@ -153,12 +150,13 @@ void LevelSelectLoad()
 
 static GameObjectInstance* Create(int type, float x, float y)
 {
-  return ScreenInstanceCreate(sPool, TOP_RECORD_FIRST, type, x, y);
+  return ScreenInstanceCreate(sLevelSelectKit.pool, TOP_RECORD_FIRST, type, x, y);
 }
 
 static GameObjectInstance* CreateOnTop(int type, float x, float y)
 {
-  return ScreenInstanceCreate(sPool + TOP_RECORD_FIRST, GAME_OBJ_INST_NUM_MAX - TOP_RECORD_FIRST, type, x, y);
+  return ScreenInstanceCreate(sLevelSelectKit.pool + TOP_RECORD_FIRST,
+                              GAME_OBJ_INST_NUM_MAX - TOP_RECORD_FIRST, type, x, y);
 }
 
 void LevelSelectInit()
@@ -180,7 +178,7 @@ void LevelSelectInit()
 
 void LevelSelectUpdate()
 {
-  if (ScreenFontsStale(&sFonts)) LevelSelectCreateFonts();
+  ScreenKitRefreshFonts(&sLevelSelectKit);
   sLevelSelectBlinkTimer += gFrameTime;
   if (VXInputCheckTriggered(VK_DOWN)) {
     sLevelSelectRow = (sLevelSelectRow + 1) % LEVEL_SELECT_LINE_NUM;
@@ -192,14 +190,14 @@ void LevelSelectUpdate()
   }
   PlaceMarkers();
   if (VXInputCheckTriggered(VK_RETURN)) StartSelectedLevel();
-  GameObjectInstanceUpdateTransforms(sPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitUpdateObjects(&sLevelSelectKit);
 }
 
 static void DrawTexts()
 {
-  VXGfxFont* const title = sFonts.font[FONT_TITLE];
-  VXGfxFont* const heading = sFonts.font[FONT_HEADING];
-  VXGfxFont* const text = sFonts.font[FONT_TEXT];
+  VXGfxFont* const title = sLevelSelectKit.fonts.font[FONT_TITLE];
+  VXGfxFont* const heading = sLevelSelectKit.fonts.font[FONT_HEADING];
+  VXGfxFont* const text = sLevelSelectKit.fonts.font[FONT_TEXT];
   PrintAt(13, 5, COLOUR_LIME, "LEVEL SELECTION", title);
   PrintAt(17, 18.5, COLOUR_ORANGE, "LEVEL", heading);
   PrintAt(17, 24.5, COLOUR_WHITE, "Level 1", text);
@@ -235,8 +233,8 @@ void LevelSelectDraw()
 {
   DrawTexts();
   if (BlinkStep(&sLevelSelectBlinkTimer, &sLevelSelectBlinkOn, 0.2f))
-    PrintAt(33, 52, COLOUR_WHITE, "Enter to Select", sFonts.font[FONT_TEXT]);
-  GameObjectInstanceDrawAll(sPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+    PrintAt(33, 52, COLOUR_WHITE, "Enter to Select", sLevelSelectKit.fonts.font[FONT_TEXT]);
+  ScreenKitDrawObjects(&sLevelSelectKit);
   VXGfxSetBlendMode(VX_GFX_BM_NONE);
   DrawSpectrum();
   VXGfxSetBlendMode(VX_GFX_BM_NONE);
@@ -247,7 +245,7 @@ void LevelSelectFree()
   ChannelStop(sPreviewChannel);
   for (int line = 0; line < LEVEL_SELECT_LINE_NUM; ++line)
     sFrame[line] = sArrow[line] = sFooter[line] = nullptr;
-  GameObjectInstanceDestroyAll(sPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitDestroyObjects(&sLevelSelectKit);
 }
 
 void LevelSelectUnload()
@@ -255,8 +253,7 @@ void LevelSelectUnload()
   SoundRelease(sLevel1Preview);
   sLevel1Preview = {};
   MenuTonesRelease(sLevelSelectTones);
-  ScreenFontsFree(&sFonts);
-  GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
+  ScreenKitUnload(&sLevelSelectKit);
 }
 
 static float SpectrumMax()

@@ -9,7 +9,7 @@
 #include "ui/TextUnits.h"
 
 static float sLoseTimer = 0.0f;
-static ScreenFonts sFonts;
+static ScreenFonts sLoseFonts;
 
 enum
 {
@@ -18,7 +18,7 @@ enum
   FONT_TEXT,
   FONT_NUM
 };
-static const ScreenFontSpec FONT_SPECS[FONT_NUM] = {
+static const ScreenFontSpec LOSE_FONTS[FONT_NUM] = {
     {"Bodoni MT Black", 5.0, 3.0, 30, false},
     {"Aharoni", 4.0, 2.0, 30, false},
     {"Aharoni", 2.0, 1.0, 30, false},
@@ -26,7 +26,7 @@ static const ScreenFontSpec FONT_SPECS[FONT_NUM] = {
 
 static const float LOSE_SCREEN_TIME = 5.0f;
 
-void LoseCreateFonts() { ScreenFontsCreate(&sFonts, FONT_SPECS, FONT_NUM); }
+void LoseCreateFonts() { ScreenFontsCreate(&sLoseFonts, LOSE_FONTS, FONT_NUM); }
 
 // The screen is never restarted, so its Load runs at every entry and starts the clock.
 void LoseLoad()
@@ -39,7 +39,7 @@ void LoseInit() {}
 
 void LoseUpdate()
 {
-  if (ScreenFontsStale(&sFonts)) LoseCreateFonts();
+  if (ScreenFontsStale(&sLoseFonts)) LoseCreateFonts();
   sLoseTimer += gFrameTime;
   if (sLoseTimer > LOSE_SCREEN_TIME) gGameStateNext = STATE_LEVEL_SELECT;
   if (VXInputCheckTriggered('R')) gGameStateNext = gGameStatePrev;
@@ -48,13 +48,13 @@ void LoseUpdate()
 
 void LoseDraw()
 {
-  PrintAt(27, 5, COLOUR_LIME, "You Lose!", sFonts.font[FONT_TITLE]);
-  PrintAt(25, 10, COLOUR_WHITE, "Never Give it Up!", sFonts.font[FONT_SUBTITLE]);
-  ResultTextDraw(sFonts.font[FONT_TEXT]);
+  PrintAt(27, 5, COLOUR_LIME, "You Lose!", sLoseFonts.font[FONT_TITLE]);
+  PrintAt(25, 10, COLOUR_WHITE, "Never Give it Up!", sLoseFonts.font[FONT_SUBTITLE]);
+  ResultTextDraw(sLoseFonts.font[FONT_TEXT]);
 }
 
 void LoseFree() {}
 
-void LoseUnload() { ScreenFontsFree(&sFonts); }
+void LoseUnload() { ScreenFontsFree(&sLoseFonts); }
 
 VX_DEBUG_REGISTER { VXDebugRegisterVar("sLoseTimer", &sLoseTimer); }

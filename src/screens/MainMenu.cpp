@@ -41,8 +41,6 @@ static int sQuitSlide = 0;  // pixels the question has slid left
 static float sMainMenuBlinkTimer = 0.0f;
 static bool sMainMenuBlinkOn = false;
 
-static Sound sMainMenuMusic;
-static Channel sMainMenuChannel;
 static Sound sMainMenuTones[MENU_TONE_NUM];
 
 enum
@@ -57,9 +55,8 @@ static const ScreenFontSpec MAIN_MENU_FONTS[FONT_NUM] = {
     {"Aharoni", 4, 2, 30, false},
     {"Aharoni", 3, 2, 30, false},
 };
-static ScreenFonts sMainMenuFonts;
 
-static GameObjectInstance sMainMenuPool[GAME_OBJ_INST_NUM_MAX];
+static ScreenKit sMainMenuKit;
 static GameObjectInstance* sFooter[MAIN_MENU_ITEM_NUM];
 static GameObjectInstance* sHighlight[MAIN_MENU_ITEM_NUM];
 static GameObjectInstance* sQuitBox;
@@ -98,7 +95,7 @@ static const float QUIT_PARKED = 300.0f;
 static const float QUIT_CURSOR_X = 23.0f, QUIT_CURSOR_Y = -5.0f;
 static const float TONE_SHARE = 0.25f;  // the menu's tones are a quarter of the music's volume
 
-void MainMenuCreateFonts() { ScreenFontsCreate(&sMainMenuFonts, MAIN_MENU_FONTS, FONT_NUM); }
+void MainMenuCreateFonts() { ScreenKitLoadFonts(&sMainMenuKit, MAIN_MENU_FONTS, FONT_NUM); }
 
 static float Rand() { return VXRandFloat(); }
 
@@ -191,7 +188,7 @@ static void UpdateQuitDialog()
   const int width = VXGfxGetWindowWidth();
   const int slideStep = std::max(1, width / 800);
   if ((float)sQuitSlide >= -23.0f * (float)width / gVXWorldMaxX) sQuitSlide -= slideStep;
-  VXGfxFont* font = sMainMenuFonts.font[FONT_MENU];
+  VXGfxFont* font = sMainMenuKit.fonts.font[FONT_MENU];
   VXGfxPrint(TextUnitX(35) + sQuitSlide, TextUnitY(25), COLOUR_WHITE, "Are you sure you want to quit?", font);
   PrintAt(28, 31, COLOUR_WHITE, "No", font);
   PrintAt(50, 31, COLOUR_WHITE, "Yes", font);
@@ -199,10 +196,8 @@ static void UpdateQuitDialog()
 
 void MainMenuLoad()
 {
-  GameObjectListClear();
-  std::memset(sMainMenuPool, 0, sizeof sMainMenuPool);
-  LoadObjectMeshes();
-  sMainMenuMusic = SoundLoad(MENU_MUSIC_PATH);
+  ScreenKitLoadObjects(&sMainMenuKit);
+  ScreenKitLoadMusic(&sMainMenuKit, MENU_MUSIC_PATH);
   MenuTonesLoad(sMainMenuTones);
   MainMenuCreateFonts();
 }
@@ -210,22 +205,18 @@ void MainMenuLoad()
 void MainMenuInit()
 {
   for (int line = 0; line < MAIN_MENU_ITEM_NUM; ++line)
-    sFooter[line] =
-        ScreenInstanceCreate(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, FOOTER_TYPE[line], FOOTER_X, 30.0f);
+    sFooter[line] = ScreenKitCreate(&sMainMenuKit, FOOTER_TYPE[line], FOOTER_X, 30.0f);
   for (int line = 0; line < MAIN_MENU_ITEM_NUM; ++line)
-    sHighlight[line] =
-        ScreenInstanceCreate(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, HIGHLIGHT_TYPE[line], 0.0f, 30.0f);
-  sQuitBox = ScreenInstanceCreate(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, TYPE_QUIT_BOX, QUIT_PARKED, 3.0f);
-  sQuitCursor =
-      ScreenInstanceCreate(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, TYPE_QUIT_CURSOR, QUIT_PARKED, -3.0f);
+    sHighlight[line] = ScreenKitCreate(&sMainMenuKit, HIGHLIGHT_TYPE[line], 0.0f, 30.0f);
+  sQuitBox = ScreenKitCreate(&sMainMenuKit, TYPE_QUIT_BOX, QUIT_PARKED, 3.0f);
+  sQuitCursor = ScreenKitCreate(&sMainMenuKit, TYPE_QUIT_CURSOR, QUIT_PARKED, -3.0f);
   // The music plays whatever the volume level: only tones follow the sound switch.
-  sMainMenuChannel = SoundPlay(sMainMenuMusic);
-  ChannelSetVolume(sMainMenuChannel, gSoundVolume);
+  ScreenKitPlayMusic(&sMainMenuKit, gSoundVolume);
 }
 
 void MainMenuUpdate()
 {
-  if (ScreenFontsStale(&sMainMenuFonts)) MainMenuCreateFonts();
+  ScreenKitRefreshFonts(&sMainMenuKit);
   sMainMenuBlinkTimer += gFrameTime;
   if (VXInputCheckTriggered(VK_DOWN)) {
     sMainMenuItem = (sMainMenuItem + 1) % MAIN_MENU_ITEM_NUM;
@@ -252,25 +243,25 @@ void MainMenuUpdate()
     }
   }
   EmitterUpdateAll(&sMainMenuEmitters);
-  GameObjectInstanceUpdateTransforms(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitUpdateObjects(&sMainMenuKit);
 }
 
 void MainMenuDraw()
 {
-  PrintAt(17, 5, COLOUR_LIME, "TEMBRAL", sMainMenuFonts.font[FONT_TITLE]);
-  PrintAt(39, 10, COLOUR_WHITE, "By", sMainMenuFonts.font[FONT_SUBTITLE]);
-  PrintAt(28, 15, COLOUR_WHITE, "Team Ostrel", sMainMenuFonts.font[FONT_SUBTITLE]);
+  PrintAt(17, 5, COLOUR_LIME, "TEMBRAL", sMainMenuKit.fonts.font[FONT_TITLE]);
+  PrintAt(39, 10, COLOUR_WHITE, "By", sMainMenuKit.fonts.font[FONT_SUBTITLE]);
+  PrintAt(28, 15, COLOUR_WHITE, "Team Ostrel", sMainMenuKit.fonts.font[FONT_SUBTITLE]);
 
   // Behind the dialog only the lines below its box show, dimmed.
   const uint32_t colour = sQuitDialogOpen ? COLOUR_GREY : COLOUR_WHITE;
   for (int line = sQuitDialogOpen ? ITEM_HIGHSCORE : ITEM_START; line < MAIN_MENU_ITEM_NUM; ++line)
     PrintAt(MENU_LINES[line].x, MENU_LINES[line].y, colour, MENU_LINES[line].text,
-            sMainMenuFonts.font[FONT_MENU]);
+            sMainMenuKit.fonts.font[FONT_MENU]);
   if (BlinkStep(&sMainMenuBlinkTimer, &sMainMenuBlinkOn, 0.2f))
-    PrintAt(27, 50, colour, "Enter to Select", sMainMenuFonts.font[FONT_MENU]);
+    PrintAt(27, 50, colour, "Enter to Select", sMainMenuKit.fonts.font[FONT_MENU]);
 
   EmitterDrawAll(&sMainMenuEmitters);
-  GameObjectInstanceDrawAll(sMainMenuPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitDrawObjects(&sMainMenuKit);
 }
 
 void MainMenuFree()
@@ -278,16 +269,13 @@ void MainMenuFree()
   EmitterPoolClear(&sMainMenuEmitters);
   for (int line = 0; line < MAIN_MENU_ITEM_NUM; ++line) sFooter[line] = sHighlight[line] = nullptr;
   sQuitBox = sQuitCursor = nullptr;
-  ChannelStop(sMainMenuChannel);
+  ScreenKitStopMusic(&sMainMenuKit);
 }
 
 void MainMenuUnload()
 {
-  SoundRelease(sMainMenuMusic);
-  sMainMenuMusic = Sound();
   MenuTonesRelease(sMainMenuTones);
-  ScreenFontsFree(&sMainMenuFonts);
-  GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
+  ScreenKitUnload(&sMainMenuKit);
 }
 
 static int LiveEmitters()
@@ -318,7 +306,7 @@ VX_DEBUG_REGISTER
   });
   VXDebugRegisterGetter("mainMenu.musicPlaying", [](double* out) {
     bool playing = false;
-    *out = ChannelIsPlaying(sMainMenuChannel, &playing) == 0 && playing;
+    *out = ChannelIsPlaying(sMainMenuKit.channel, &playing) == 0 && playing;
     return true;
   });
   // Where the selected line's highlight and footer stand, and the dialog's box and cursor.

@@ -33,8 +33,6 @@ static bool sFullScreenAtEntry = true;  // the choice the screen mode last follo
 static float sOptionsBlinkTimer = 0.0f;
 static bool sOptionsBlinkOn = false;
 
-static Sound sOptionsMusic;
-static Channel sOptionsChannel;
 static Sound sOptionsTones[MENU_TONE_NUM];
 
 enum
@@ -47,16 +45,15 @@ static const ScreenFontSpec OPTIONS_FONTS[FONT_NUM] = {
     {"Bodoni MT Black", 5, 3, 30, false},
     {"Aharoni", 2, 1, 30, false},
 };
-static ScreenFonts sOptionsFonts;
 
-static GameObjectInstance sOptionsPool[GAME_OBJ_INST_NUM_MAX];
+static ScreenKit sOptionsKit;
 static GameObjectInstance* sOptionsCursor;
 
 // The middle of each line's text, in world units.
 static const float CURSOR_Y[OPTIONS_ITEM_NUM] = {18.0f, 6.0f, -6.0f, -18.0f};
 static const float MUSIC_VOLUME = 0.5f;
 
-void OptionsCreateFonts() { ScreenFontsCreate(&sOptionsFonts, OPTIONS_FONTS, FONT_NUM); }
+void OptionsCreateFonts() { ScreenKitLoadFonts(&sOptionsKit, OPTIONS_FONTS, FONT_NUM); }
 
 // The tone of the line being left.
 static void PlayTone()
@@ -78,24 +75,20 @@ static void LeaveToMainMenu()
 
 void OptionsLoad()
 {
-  GameObjectListClear();
-  std::memset(sOptionsPool, 0, sizeof sOptionsPool);
-  LoadObjectMeshes();
+  ScreenKitLoadObjects(&sOptionsKit);
   MenuTonesLoad(sOptionsTones);
   OptionsCreateFonts();
-  sOptionsMusic = SoundLoad(MENU_MUSIC_PATH);
+  ScreenKitLoadMusic(&sOptionsKit, MENU_MUSIC_PATH);
   CalibrationLoad();
 }
 
 void OptionsInit()
 {
   sFullScreenAtEntry = gFullScreenOn;
-  sOptionsCursor =
-      ScreenInstanceCreate(sOptionsPool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_HIGHLIGHT_OPTIONS, 0.0f, 4.5f);
+  sOptionsCursor = ScreenKitCreate(&sOptionsKit, TYPE_MENU_HIGHLIGHT_OPTIONS, 0.0f, 4.5f);
   sOptionsItem = ITEM_VOLUME;
-  ScreenInstanceCreate(sOptionsPool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_FOOTER_OPTIONS, 11.0f, -60.0f);
-  sOptionsChannel = SoundPlay(sOptionsMusic);
-  ChannelSetVolume(sOptionsChannel, MUSIC_VOLUME);
+  ScreenKitCreate(&sOptionsKit, TYPE_MENU_FOOTER_OPTIONS, 11.0f, -60.0f);
+  ScreenKitPlayMusic(&sOptionsKit, MUSIC_VOLUME);
 }
 
 // The calibration page stands in for the lines while it is open, with the music paused so
@@ -103,18 +96,18 @@ void OptionsInit()
 static void UpdateCalibration()
 {
   CalibrationUpdate();
-  if (!CalibrationIsOpen()) ChannelSetPaused(sOptionsChannel, false);
+  if (!CalibrationIsOpen()) ChannelSetPaused(sOptionsKit.channel, false);
 }
 
 void OptionsUpdate()
 {
-  if (ScreenFontsStale(&sOptionsFonts)) OptionsCreateFonts();
+  ScreenKitRefreshFonts(&sOptionsKit);
   if (CalibrationIsOpen()) {
     UpdateCalibration();
     return;
   }
   if (VXInputCheckTriggered('C')) {
-    ChannelSetPaused(sOptionsChannel, true);
+    ChannelSetPaused(sOptionsKit.channel, true);
     CalibrationOpen();  // its clock starts with the click, which sounds from this frame's mix
     return;
   }
@@ -142,7 +135,7 @@ void OptionsUpdate()
       if (VXInputCheckTriggered(VK_RETURN)) LeaveToMainMenu();
       break;
   }
-  GameObjectInstanceUpdateTransforms(sOptionsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitUpdateObjects(&sOptionsKit);
 }
 
 void OptionsDraw()
@@ -151,8 +144,8 @@ void OptionsDraw()
     CalibrationDraw();
     return;
   }
-  VXGfxFont* text = sOptionsFonts.font[FONT_TEXT];
-  PrintAt(25, 5, COLOUR_LIME, "OPTIONS", sOptionsFonts.font[FONT_TITLE]);
+  VXGfxFont* text = sOptionsKit.fonts.font[FONT_TEXT];
+  PrintAt(25, 5, COLOUR_LIME, "OPTIONS", sOptionsKit.fonts.font[FONT_TITLE]);
   char line[100];
   std::snprintf(line, sizeof line, "Volume Level: %d", gVolumeLevel);
   PrintAt(32, 20, COLOUR_WHITE, line, text);
@@ -162,25 +155,22 @@ void OptionsDraw()
   if (BlinkStep(&sOptionsBlinkTimer, &sOptionsBlinkOn, 0.2f))
     PrintAt(33, 44, COLOUR_WHITE, "Enter to Select", text);
   PrintAt(30.5, 51, COLOUR_GREY, "C  Calibrate timing", text);
-  GameObjectInstanceDrawAll(sOptionsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitDrawObjects(&sOptionsKit);
 }
 
 void OptionsFree()
 {
   CalibrationClose();
-  ChannelStop(sOptionsChannel);
-  GameObjectInstanceDestroyAll(sOptionsPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitStopMusic(&sOptionsKit);
+  ScreenKitDestroyObjects(&sOptionsKit);
   sOptionsCursor = nullptr;
 }
 
 void OptionsUnload()
 {
-  SoundRelease(sOptionsMusic);
-  sOptionsMusic = Sound();
   MenuTonesRelease(sOptionsTones);
   CalibrationUnload();
-  ScreenFontsFree(&sOptionsFonts);
-  GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
+  ScreenKitUnload(&sOptionsKit);
 }
 
 VX_DEBUG_REGISTER
@@ -196,7 +186,7 @@ VX_DEBUG_REGISTER
   });
   VXDebugRegisterGetter("options.musicPlaying", [](double* out) {
     bool playing = false;
-    *out = ChannelIsPlaying(sOptionsChannel, &playing) == 0 && playing;
+    *out = ChannelIsPlaying(sOptionsKit.channel, &playing) == 0 && playing;
     return true;
   });
 }

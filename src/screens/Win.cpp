@@ -18,10 +18,7 @@
 #include "ui/TextUnits.h"
 
 static float sWinTimer = 0.0f;
-static Sound sWinMusic;
-static Channel sWinChannel;
-static ScreenFonts sFonts;
-static GameObjectInstance sPool[GAME_OBJ_INST_NUM_MAX];
+static ScreenKit sWinKit;
 // Never cleared: fountains still running when the screen is left go on at the next visit.
 static EmitterPool sWinEmitters;
 static EmitterPoolRegistrar sWinEmittersRegistrar(&sWinEmitters);
@@ -32,11 +29,12 @@ enum
   FONT_TEXT,
   FONT_NUM
 };
-static const ScreenFontSpec FONT_SPECS[FONT_NUM] = {
+static const ScreenFontSpec WIN_FONTS[FONT_NUM] = {
     {"Bodoni MT Black", 5.0, 3.0, 30, false},
     {"Aharoni", 2.0, 1.0, 30, false},
 };
 
+static const char* const WIN_MUSIC_PATH = "./assets/bgm/WIN.mp3";
 static const float WIN_SCREEN_TIME = 5.0f;
 static const float HALF_PI = 1.5707964f;
 
@@ -59,22 +57,19 @@ static void StartFountain(float x, float spread, float speed)
                 PARTICLE_ROW_LENGTH, stage[0], stage[1], stage[2], stage[3], stage[4]);
 }
 
-void WinCreateFonts() { ScreenFontsCreate(&sFonts, FONT_SPECS, FONT_NUM); }
+void WinCreateFonts() { ScreenKitLoadFonts(&sWinKit, WIN_FONTS, FONT_NUM); }
 
 void WinLoad()
 {
-  GameObjectListClear();
-  std::memset(sPool, 0, sizeof sPool);
+  ScreenKitLoadObjects(&sWinKit);
   WinCreateFonts();
-  LoadObjectMeshes();
-  sWinMusic = SoundLoad("./assets/bgm/WIN.mp3");
+  ScreenKitLoadMusic(&sWinKit, WIN_MUSIC_PATH);
 }
 
 void WinInit()
 {
   sWinTimer = 0.0f;
-  sWinChannel = SoundPlay(sWinMusic);
-  ChannelSetVolume(sWinChannel, 0.5f);  // a fixed level, whatever the volume setting
+  ScreenKitPlayMusic(&sWinKit, 0.5f);  // a fixed level, whatever the volume setting
   // Twenty rounds of four fountains: a narrow fast one and a wide slow one on each side.
   for (int round = 0; round < 20; ++round) {
     StartFountain(-40.0f, 0.5f, 20.0f);
@@ -82,42 +77,36 @@ void WinInit()
     StartFountain(-40.0f, 1.0f, 10.0f);
     StartFountain(40.0f, 1.0f, 10.0f);
   }
-  ScreenInstanceCreate(sPool, GAME_OBJ_INST_NUM_MAX, TYPE_MENU_FOOTER_HIGHSCORE, 11.0f, -60.0f);
+  ScreenKitCreate(&sWinKit, TYPE_MENU_FOOTER_HIGHSCORE, 11.0f, -60.0f);
 }
 
 void WinUpdate()
 {
-  if (ScreenFontsStale(&sFonts)) WinCreateFonts();
+  ScreenKitRefreshFonts(&sWinKit);
   // Later requests override earlier ones: Backspace beats R, and both beat the timer.
   sWinTimer += gFrameTime;
   if (sWinTimer > WIN_SCREEN_TIME) gGameStateNext = STATE_NAME_ENTRY;
   if (VXInputCheckTriggered('R')) gGameStateNext = gGameStatePrev;
   if (VXInputCheckTriggered(VK_BACK)) gGameStateNext = STATE_MAIN_MENU;
   EmitterUpdateAll(&sWinEmitters);
-  GameObjectInstanceUpdateTransforms(sPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitUpdateObjects(&sWinKit);
 }
 
 void WinDraw()
 {
-  PrintAt(18, 5, COLOUR_LIME, "Congratulations!", sFonts.font[FONT_TITLE]);
-  ResultTextDraw(sFonts.font[FONT_TEXT]);
+  PrintAt(18, 5, COLOUR_LIME, "Congratulations!", sWinKit.fonts.font[FONT_TITLE]);
+  ResultTextDraw(sWinKit.fonts.font[FONT_TEXT]);
   EmitterDrawAll(&sWinEmitters);  // additive, then back to no blending
-  GameObjectInstanceDrawAll(sPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitDrawObjects(&sWinKit);
 }
 
 void WinFree()
 {
-  ChannelStop(sWinChannel);
-  GameObjectInstanceDestroyAll(sPool, GAME_OBJ_INST_NUM_MAX, sizeof(GameObjectInstance));
+  ScreenKitStopMusic(&sWinKit);
+  ScreenKitDestroyObjects(&sWinKit);
 }
 
-void WinUnload()
-{
-  SoundRelease(sWinMusic);
-  sWinMusic = {};
-  ScreenFontsFree(&sFonts);
-  GameObjectFreeMeshes(gObjectList, GAME_OBJ_NUM_MAX);
-}
+void WinUnload() { ScreenKitUnload(&sWinKit); }
 
 VX_DEBUG_REGISTER
 {
@@ -128,7 +117,7 @@ VX_DEBUG_REGISTER
   });
   VXDebugRegisterGetter("win.musicPlaying", [](double* out) {
     bool playing = false;
-    *out = ChannelIsPlaying(sWinChannel, &playing) == 0 && playing ? 1 : 0;
+    *out = ChannelIsPlaying(sWinKit.channel, &playing) == 0 && playing ? 1 : 0;
     return true;
   });
 }

@@ -2,6 +2,7 @@
 // must be hit, and hit deep (3 points), or the chart has notes a player cannot make (a lane
 // too busy, a note hidden behind another). The tutorial's too, guided part and practice.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +26,9 @@ class ChartAutoplay : public testing::TestWithParam<LevelRun>
 
 std::string RunHarness(const std::string& state, const std::string& script)
 {
-  const std::string path = testing::TempDir() + "autoplay_" + state + ".txt";
+  // One name per test process: two checkouts tested at once share the temporary folder.
+  const std::string path =
+      testing::TempDir() + "autoplay_" + state + "_" + std::to_string(getpid()) + ".txt";
   std::ofstream(path) << script;
   const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" TEMBRAL_HARNESS "' --start " +
                           state + " '" + path + "' 2>&1";
@@ -35,6 +38,7 @@ std::string RunHarness(const std::string& state, const std::string& script)
     while (fgets(buf, sizeof buf, p)) out += buf;
     pclose(p);
   }
+  std::remove(path.c_str());
   return out;
 }
 

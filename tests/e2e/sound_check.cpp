@@ -10,8 +10,9 @@
 //       and, over the song's first and last ten seconds (the median of the lines there), how far
 //       the music as heard was from the song position the notes showed at that moment (the game's "Clock:" lines; without them, the
 //       song's start line and the frame clock). Exit 0 when there is no gap, both differences
-//       are within MAX_MS milliseconds and the end's differs from the start's by MAX_DRIFT_MS at
-//       most (default MAX_MS); 1 when not, 2 on unreadable input.
+//       are within MAX_MS milliseconds (the end's within MAX_END_MS if set) and the end's differs
+//       from the start's by MAX_DRIFT_MS at most (default MAX_MS); 1 when not, 2 on unreadable
+//       input.
 #include <time.h>
 
 #include <algorithm>
@@ -257,10 +258,16 @@ int Check(const char* songPath, const char* rawPath, const char* timesPath, cons
   const double startMs = medianOf(1.0, 11.0);
   const double endMs = medianOf(songSeconds - 12.0, songSeconds - 2.0);
   const double driftMs = endMs - startMs;
-  std::printf("music against notes (%s): start %+.2f ms, end %+.2f ms (limit %.1f), drift over the song "
-              "%+.2f ms (limit %.1f)\n",
-              frameClock ? "frame clock" : "play clock lines", startMs, endMs, maxMs, driftMs, maxDriftMs);
-  const bool ok = gaps == 0 && std::fabs(startMs) <= maxMs && std::fabs(endMs) <= maxMs &&
+  const char* endLimitText = std::getenv("MAX_END_MS");
+  std::printf("music against notes (%s): start %+.2f ms (limit %.1f), end %+.2f ms (limit %.1f), drift over "
+              "the song %+.2f ms (limit %.1f)\n",
+              frameClock ? "frame clock" : "play clock lines", startMs, maxMs, endMs,
+              endLimitText ? std::atof(endLimitText) : maxMs, driftMs, maxDriftMs);
+  // The end may be allowed more than the start (MAX_END_MS): what drifts adds to what the
+  // estimate missed.
+  const char* endLimit = std::getenv("MAX_END_MS");
+  const double maxEndMs = endLimit ? std::atof(endLimit) : maxMs;
+  const bool ok = gaps == 0 && std::fabs(startMs) <= maxMs && std::fabs(endMs) <= maxEndMs &&
                   std::fabs(driftMs) <= maxDriftMs;
   std::printf("%s\n", ok ? "PASS" : "FAIL");
   return ok ? 0 : 1;

@@ -1,8 +1,11 @@
-// Reading beats files: pairing by bars, the leftovers of a line, and the end of the chart.
+// Reading beats files: pairing by bars, the leftovers of a line, and the end of the chart;
+// appending to them, read back by the same reader.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,63 @@ TEST(ReadBeatChartMissing, ADirectoryIsAFileThatCannotBeOpened)
   const BeatChart chart = ReadBeatChart(::testing::TempDir().c_str());
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Unable to open file");
   EXPECT_TRUE(chart.empty());
+}
+
+std::string ReadText(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What is there before, what is appended, and the whole file after.
+struct AppendCase
+{
+  const char* name;
+  const char* before;  // nullptr: no file yet
+  std::vector<Note> notes;
+  const char* after;
+};
+
+class BeatChartAppendTest : public ::testing::TestWithParam<AppendCase>
+{};
+
+TEST_P(BeatChartAppendTest, AddsRecordsTheReaderTakesBack)
+{
+  const AppendCase& c = GetParam();
+  const std::string path = ::testing::TempDir() + "/" + std::to_string(getpid()) + "_append_" + c.name;
+  std::remove(path.c_str());
+  if (c.before) WriteChart(std::string("append_") + c.name, c.before);
+  ASSERT_TRUE(BeatChartAppend(path.c_str(), c.notes.data(), (int)c.notes.size()));
+  EXPECT_EQ(ReadText(path), c.after);
+
+  ::testing::internal::CaptureStdout();
+  const BeatChart chart = ReadBeatChart(path.c_str());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  ASSERT_GE(chart.size(), 2 * c.notes.size());
+  const size_t first = chart.size() - 2 * c.notes.size();
+  for (size_t k = 0; k < c.notes.size(); ++k) {
+    EXPECT_EQ(chart[first + 2 * k], c.notes[k].lane) << k;
+    // Six significant digits: a thousandth of a second for times up to 1000 s.
+    EXPECT_NEAR(chart[first + 2 * k + 1], c.notes[k].time, 1e-3) << k;
+  }
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BeatChartAppendTest,
+    ::testing::Values(AppendCase{"new_file", nullptr, {{1, 19.5f}, {6, 20.25f}}, "1|19.5\n6|20.25"},
+                      AppendCase{"after_a_line_break", "2|1\n", {{3, 21.0f}}, "2|1\n3|21"},
+                      AppendCase{"after_a_last_record_without_one", "2|1", {{3, 21.0f}}, "2|1\n3|21"},
+                      AppendCase{"six_significant_digits", "", {{4, 123.456789f}}, "4|123.457"},
+                      AppendCase{"nothing_to_add", "2|1", {}, "2|1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BeatChartAppendFails, AFolderInPlaceOfTheFileIsLeftAsItIs)
+{
+  const Note note = {1, 2.0f};
+  EXPECT_FALSE(BeatChartAppend(::testing::TempDir().c_str(), &note, 1));
 }
 
 }  // namespace
