@@ -15,6 +15,7 @@
 #include "game/GameMain.h"
 #include "platform/os.h"
 #include "play/HitEffects.h"
+#include "play/Level3.h"
 #include "play/LevelTable.h"
 #include "play/PlayLoop.h"
 

@@ -246,7 +246,8 @@ void FirstFrame(int state)
 
 // The child of the idle mode: the main menu, paced as the game paces it, left alone for 3 s,
 // then 10 s measured: the process's processor time (the rasteriser's threads included) per
-// second and per presented frame, the frame rate, and how far frame starts stray from the pace.
+// second and per presented frame, the frame rate, and how far frame intervals stray from the
+// pace (the median and the 99th percentile).
 void IdleMenu()
 {
   StartGame(STATE_MAIN_MENU);
@@ -273,7 +274,7 @@ void IdleMenu()
   std::printf("idle_cores main_menu %.3f\n", cpu / wall);
   std::printf("idle_cpu_per_frame_ms main_menu %.2f\n", cpu / frames * 1000);
   std::printf("idle_frames_per_s main_menu %.1f\n", frames / wall);
-  std::printf("pace_stray_ms median %.3f\n", strays[strays.size() / 2]);
+  std::printf("pace_stray_ms p50 %.3f\n", strays[strays.size() / 2]);
   std::printf("pace_stray_ms p99 %.3f\n", strays[strays.size() * 99 / 100]);
   std::fflush(stdout);
   std::_Exit(0);
