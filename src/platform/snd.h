@@ -118,6 +118,9 @@ bool SystemReopenDevice(System* sys);
 // callback and the frame clock both come here; exposed for benchmarks.
 int SystemMix(System* sys, int16_t* out, int frames);
 uint64_t SystemDecodeCount(const System* sys);  // files decoded so far (cache misses)
+// Tests: every decode worker waits this long between its last samples and marking the sound
+// complete, so a test can show that no output depends on when a worker finishes.
+void DelayDecodeFinishForTests(int milliseconds);
 // Bytes of decoded samples held (sounds in use, and short ones kept for their next load).
 uint64_t SystemSampleBytes(System* sys);
 

@@ -33,13 +33,15 @@ void FreeChannel(ChannelSlot* c)
 }
 
 // Without a device nothing may depend on how fast the workers run: before the mixer takes
-// the next `frames` of each playing channel, those are decoded.
+// the next `frames` of each playing channel, those are decoded, and so is one frame more or
+// the sound is known to end. Otherwise a sound whose last frame is the last one mixed would
+// end in this mix or the next, as its worker happened to finish.
 void WaitForMix(System* s, int64_t frames)
 {
   for (int ci = 0; ci < s->channelNum; ++ci) {
     ChannelSlot* c = &s->channels[ci];
     bool done;
-    if (c->active && !c->paused) WaitDecoded(c->samples, c->pos + (uint64_t)frames, &done);
+    if (c->active && !c->paused) WaitDecoded(c->samples, c->pos + (uint64_t)frames + 1, &done);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/snd_internal.h"
@@ -57,8 +59,12 @@ bool AppendSamples(Samples* d, const int16_t* pcm, uint32_t frames)
   return room;
 }
 
+std::atomic<int> sFinishDelayMs{0};  // tests only
+
 void FinishSamples(Samples* d)
 {
+  if (const int ms = sFinishDelayMs.load(std::memory_order_relaxed))
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   DecoderClose(&d->decoder);
   d->done.store(true, std::memory_order_release);
   {
@@ -218,5 +224,7 @@ int StartDecode(const char* path, bool deferred, std::unique_ptr<Samples>* out)
   *out = std::move(d);
   return RESULT_OK;
 }
+
+void DelayDecodeFinishForTests(int milliseconds) { sFinishDelayMs.store(milliseconds); }
 
 }  // namespace snd

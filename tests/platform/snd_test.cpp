@@ -155,6 +155,26 @@ TEST_F(SndLayer, TheFrameClockMixesExactlyTheElapsedFrames)
   EXPECT_EQ(snd::SystemAdvanceClock(sys, NAN), snd::ERR_INVALID_PARAM);
 }
 
+TEST_F(SndLayer, ASoundThatEndsWithTheMixEndsInThatMixWhateverItsWorker)
+{
+  // A sound long enough for a worker of its own, mixed to its very last frame in one step
+  // while its worker is slow to mark it complete (as on a busy machine): its channel has
+  // ended after that mix, as when the worker is quick, never one frame later.
+  constexpr int FRAMES = 48000 + 9600;
+  for (int delayMs : {0, 60}) {
+    snd::DelayDecodeFinishForTests(delayMs);
+    const std::string name = "end" + std::to_string(delayMs) + ".wav";
+    snd::SoundHandle sound = LoadConstant(name.c_str(), 1000, FRAMES);
+    snd::ChannelHandle channel = Play(sound);
+    Advance((double)FRAMES / snd::SAMPLE_RATE);
+    bool playing = true;
+    EXPECT_EQ(snd::ChannelIsPlaying(sys, channel, &playing), snd::ERR_INVALID_HANDLE)
+        << "with the worker " << delayMs << " ms late, the sound still plays after its last frame";
+    EXPECT_EQ(snd::SoundRelease(sys, sound), snd::RESULT_OK);
+  }
+  snd::DelayDecodeFinishForTests(0);
+}
+
 TEST_F(SndLayer, ALongFrameMixesItsLastSecondAndTheChannelsSkipTheRest)
 {
   snd::SoundHandle s = LoadConstant("c.wav", 1000, 48000 * 10);
