@@ -7,7 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+
+// The whole text of a file the harness wrote (empty when it is not there yet).
+inline std::string ReadWholeText(const std::string& path)
+{
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 struct HarnessRun
 {

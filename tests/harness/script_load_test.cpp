@@ -11,21 +11,13 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(ScriptLoad, UnknownCommandStopsTheRunBeforeAnyFrame)
 {
   HarnessRun run("script-load");
   const int status = run.Run("", "frames 2\nshot DIR/before.png\nfram 3\nclose\n");
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
-  const std::string out = ReadAll(run.File("script.out"));
+  const std::string out = ReadWholeText(run.File("script.out"));
   EXPECT_NE(out.find("line 3: fram 3: unknown command fram"), std::string::npos) << out;
   EXPECT_FALSE(std::filesystem::exists(run.File("before.png"))) << "the game ran";
 }
@@ -36,7 +28,7 @@ TEST(ScriptLoad, BuiltInAndRegisteredCommandsAreKnown)
   // "channels" is registered by the sound commands, the rest are built in.
   const int status = run.Run("", "frames 1\ndt 0.02\nchannels\nshot DIR/a.png\nclose\n");
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadAll(run.File("script.out"));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadWholeText(run.File("script.out"));
   EXPECT_TRUE(std::filesystem::exists(run.File("a.png")));
 }
 

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "harness_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,10 +61,7 @@ GameRun RunGame(const fs::path& dir, const char* state, const char* script)
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(cmd.c_str());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::ifstream in(outPath);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.str(), seconds};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeText(outPath.string()), seconds};
 }
 
 struct DataFileCase

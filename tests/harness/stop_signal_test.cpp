@@ -17,14 +17,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class StopSignal : public ::testing::TestWithParam<int>
 {};
 
@@ -48,10 +40,10 @@ TEST_P(StopSignal, ClosesTheWindowAndShutsDownNormally)
   }
   // The print reaches the file while the harness runs: its lines are not held back.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (ReadAll(out).find("harness: gGameStateCurr=4") == std::string::npos &&
+  while (ReadWholeText(out).find("harness: gGameStateCurr=4") == std::string::npos &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_NE(ReadAll(out).find("harness: gGameStateCurr=4"), std::string::npos) << ReadAll(out);
+  ASSERT_NE(ReadWholeText(out).find("harness: gGameStateCurr=4"), std::string::npos) << ReadWholeText(out);
   kill(pid, signal);
   int status = 0;
   pid_t done = 0;
@@ -60,9 +52,9 @@ TEST_P(StopSignal, ClosesTheWindowAndShutsDownNormally)
   if (done == 0) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
-    FAIL() << "the harness did not end after the signal\n" << ReadAll(out);
+    FAIL() << "the harness did not end after the signal\n" << ReadWholeText(out);
   }
-  const std::string text = ReadAll(out);
+  const std::string text = ReadWholeText(out);
   ASSERT_TRUE(WIFEXITED(status)) << text;
   EXPECT_EQ(WEXITSTATUS(status), 0) << text;
   EXPECT_NE(text.find("harness: signal " + std::to_string(signal) + ", closing the window\n"),
