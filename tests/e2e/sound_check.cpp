@@ -267,7 +267,11 @@ int Check(const char* songPath, const char* rawPath, const char* timesPath, cons
   // estimate missed.
   const char* endLimit = std::getenv("MAX_END_MS");
   const double maxEndMs = endLimit ? std::atof(endLimit) : maxMs;
-  const bool ok = gaps == 0 && std::fabs(startMs) <= maxMs && std::fabs(endMs) <= maxEndMs &&
+  // MAX_GAPS: dropouts a play may have and still pass (default none).
+  const char* gapLimit = std::getenv("MAX_GAPS");
+  const int maxGaps = gapLimit ? std::atoi(gapLimit) : 0;
+  if (gaps > 0) std::printf("%d dropouts (at most %d allowed)\n", gaps, maxGaps);
+  const bool ok = gaps <= maxGaps && std::fabs(startMs) <= maxMs && std::fabs(endMs) <= maxEndMs &&
                   std::fabs(driftMs) <= maxDriftMs;
   std::printf("%s\n", ok ? "PASS" : "FAIL");
   return ok ? 0 : 1;
