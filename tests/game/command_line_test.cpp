@@ -12,6 +12,20 @@
 
 namespace {
 
+// Parses "tembral ARGS..." and hands back what the parser printed on each stream.
+int ParseCapturingOutput(const std::vector<const char*>& args, GameMainOptions* options, std::string* out,
+                         std::string* err)
+{
+  std::vector<const char*> argv = {"tembral"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int status = GameParseCommandLine((int)argv.size(), argv.data(), options);
+  *out = ::testing::internal::GetCapturedStdout();
+  *err = ::testing::internal::GetCapturedStderr();
+  return status;
+}
+
 struct CommandLineCase
 {
   const char* name;
@@ -33,14 +47,9 @@ class GameCommandLine : public ::testing::TestWithParam<CommandLineCase>
 TEST_P(GameCommandLine, PicksTheFirstStateOrPrintsTheUsage)
 {
   const CommandLineCase& c = GetParam();
-  std::vector<const char*> argv = {"tembral"};
-  argv.insert(argv.end(), c.args.begin(), c.args.end());
   GameMainOptions options;
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = GameParseCommandLine((int)argv.size(), argv.data(), &options);
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::string out, err;
+  const int status = ParseCapturingOutput(c.args, &options, &out, &err);
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(options.firstState, c.firstState);
   EXPECT_EQ(options.screenMode, c.screenMode);
@@ -160,14 +169,9 @@ class GameSoundOptions : public ::testing::TestWithParam<SoundOptionCase>
 TEST_P(GameSoundOptions, SetTheOffsetBufferAndLogOrPrintTheUsage)
 {
   const SoundOptionCase& c = GetParam();
-  std::vector<const char*> argv = {"tembral"};
-  argv.insert(argv.end(), c.args.begin(), c.args.end());
   GameMainOptions options;
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = GameParseCommandLine((int)argv.size(), argv.data(), &options);
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::string out, err;
+  const int status = ParseCapturingOutput(c.args, &options, &out, &err);
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(options.audioOffsetMs, c.offsetMs);
   EXPECT_EQ(options.audioBufferFrames, c.bufferFrames);
