@@ -34,10 +34,13 @@ void EmitterPoolInit(EmitterPool* pool)
       pool->emitters[e].particle[j] = &pool->particles[e * EMITTER_PARTICLE_NUM + j];
 }
 
+// Only the emitters in use and their particles are cleared: the rest of the pool's 3 MiB is
+// never touched, so a pool that saw few bursts costs neither time nor memory here.
 void EmitterPoolClear(EmitterPool* pool)
 {
-  for (GameObjectInstance& p : pool->particles) p.flag = 0;
-  for (Emitter& e : pool->emitters) e.active = false;
+  for (int i = 0; i < pool->emittersUsed * EMITTER_PARTICLE_NUM; ++i) pool->particles[i].flag = 0;
+  for (int e = 0; e < pool->emittersUsed; ++e) pool->emitters[e].active = false;
+  pool->emittersUsed = 0;
 }
 
 void EmitterCreate(EmitterPool* pool, float dir, float life, float duration, float posX, float posY,
@@ -50,6 +53,7 @@ void EmitterCreate(EmitterPool* pool, float dir, float life, float duration, flo
       em = &e;
       break;
     }
+  if (em && em - pool->emitters >= pool->emittersUsed) pool->emittersUsed = (int)(em - pool->emitters) + 1;
   if (!em) {
     std::printf("Emitter did not create\n");
     std::fflush(stdout);
@@ -133,7 +137,8 @@ static void EmitterUpdate(Emitter* em, float dt)
 void EmitterUpdateAll(EmitterPool* pool)
 {
   const float dt = gFrameTime;
-  for (Emitter& e : pool->emitters) {
+  for (int i = 0; i < pool->emittersUsed; ++i) {
+    Emitter& e = pool->emitters[i];
     if (!e.active) continue;
     EmitterUpdate(&e, dt);
     // Only an active emitter has particles in use (it goes inactive with its last one, and a
@@ -147,14 +152,14 @@ void EmitterUpdateAll(EmitterPool* pool)
 int EmitterPoolActiveCount(const EmitterPool* pool)
 {
   int n = 0;
-  for (const Emitter& e : pool->emitters) n += e.active ? 1 : 0;
+  for (int i = 0; i < pool->emittersUsed; ++i) n += pool->emitters[i].active ? 1 : 0;
   return n;
 }
 
 void EmitterDrawAll(EmitterPool* pool)
 {
   VXGfxSetBlendMode(VX_GFX_BM_ADD);
-  GameObjectInstanceDrawAll(pool->particles, EMITTER_NUM_MAX * EMITTER_PARTICLE_NUM,
+  GameObjectInstanceDrawAll(pool->particles, pool->emittersUsed * EMITTER_PARTICLE_NUM,
                             sizeof(GameObjectInstance));
   VXGfxSetBlendMode(VX_GFX_BM_NONE);
 }

@@ -31,6 +31,9 @@ struct EmitterPool
 {
   Emitter emitters[EMITTER_NUM_MAX];
   GameObjectInstance particles[EMITTER_NUM_MAX * EMITTER_PARTICLE_NUM];
+  // Emitters [0, emittersUsed) are the only ones created since the last clear (creation takes
+  // the first free one): the rest, and their particles, are untouched and need no walk.
+  int emittersUsed;
 };
 
 void EmitterPoolInit(EmitterPool* pool);

@@ -67,10 +67,17 @@ void LimitRasterizerThreads()
   setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 
+// Mesa's shader cache writes on a thread of the lowest priority: on a busy machine that thread
+// waits seconds for a turn, and the process cannot end before it has had one, so quitting
+// hangs on. The renderer's few shaders compile in about 15 ms without it. A choice the user
+// made is kept.
+void KeepShaderCacheFromHoldingExit() { setenv("MESA_SHADER_CACHE_DISABLE", "true", 0); }
+
 bool InitVideo()
 {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   LimitRasterizerThreads();
+  if (!s.config.headless) KeepShaderCacheFromHoldingExit();
   if (s.config.headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
