@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <csignal>
 
 #include <algorithm>
@@ -14,6 +18,19 @@
 #include <deque>
 #include <string>
 #include <ctime>
+
+// The graphics driver's shader-cache writer lowers its own thread to the lowest priority
+// (nice 19). The process can only end once every thread has run once more, and on a busy
+// machine a thread that low waits seconds for its turn: quitting would hang on. So no thread
+// of the game is made nicer than normal; every other use of the call is passed on as it is.
+// (The cache itself stays: without it every screen's first frame compiles shaders.)
+extern "C" int setpriority(__priority_which_t which, id_t who, int prio) noexcept
+{
+  const bool ownThread =
+      which == PRIO_PROCESS && (who == 0 || (pid_t)who == getpid() || (pid_t)who == (pid_t)syscall(SYS_gettid));
+  if (ownThread && prio > 0) prio = 0;
+  return (int)syscall(SYS_setpriority, (int)which, who, prio);
+}
 
 namespace os {
 
@@ -67,17 +84,10 @@ void LimitRasterizerThreads()
   setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 
-// Mesa's shader cache writes on a thread of the lowest priority: on a busy machine that thread
-// waits seconds for a turn, and the process cannot end before it has had one, so quitting
-// hangs on. The renderer's few shaders compile in about 15 ms without it. A choice the user
-// made is kept.
-void KeepShaderCacheFromHoldingExit() { setenv("MESA_SHADER_CACHE_DISABLE", "true", 0); }
-
 bool InitVideo()
 {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   LimitRasterizerThreads();
-  if (!s.config.headless) KeepShaderCacheFromHoldingExit();
   if (s.config.headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
