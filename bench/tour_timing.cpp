@@ -3,8 +3,10 @@
 // (the frame that holds the old state's Free and Unload and the new one's Load and Init, and
 // the few after it) by the wall clock and in the main thread's processor time, with the
 // resident memory after each stop and its peak during it (above the stop's own level, and above
-// the higher of the levels before and after the change). A second mode times exec to the first presented frame. Each run is a fresh process; the
-// figures are medians over the runs with their smallest and largest value.
+// the higher of the levels before and after the change), and where a change's main-thread
+// time went ("change_cpu_ms": the old state's Free and Unload, the new one's Load, Init and
+// first frame). A second mode times exec to the first presented frame. Each run is a fresh
+// process; the figures are medians over the runs with their smallest and largest value.
 //
 //   bench-tour_timing [--runs N] [--headless] [--tour NAME]   the tour (NAME: levels, front)
 //   bench-tour_timing --startup [--runs N] [--state NAME]     exec to the first frame
@@ -147,6 +149,7 @@ void RunTour(const std::vector<Stop>& tour)
   bool growthMeasured = false;
   double menuAfterFirstLevel = 0, growthPerLevel = 0, menuLast = 0, levelDecodedMax = 0;
   std::map<std::string, int> seen;  // a change made again is labelled "#2", "#3", ...
+  double freeCpu = 0, unloadCpu = 0;   // the last state's Free and Unload
   for (size_t i = 0; i < tour.size(); ++i) {
     std::string label = i == 0 ? "" : ShortName(tour[i - 1].state) + "->" + ShortName(tour[i].state);
     std::string stopLabel = ShortName(tour[i].state);
@@ -158,15 +161,26 @@ void RunTour(const std::vector<Stop>& tour)
     ResetPeak();
     VXSystemReset();
     StateManagerUpdate();
+    const double loadCpu = MainCpu();
     GameStateLoad();
     GameApplyFrameCap(gGameStateCurr, -1);  // paced as the game paces it
+    const double initCpu = MainCpu();
     GameStateInit();
+    if (i > 0) {  // where the change's main-thread time went, callback by callback
+      std::printf("change_cpu_ms %s_free %.2f\n", label.c_str(), freeCpu * 1000);
+      std::printf("change_cpu_ms %s_unload %.2f\n", label.c_str(), unloadCpu * 1000);
+      std::printf("change_cpu_ms %s_load %.2f\n", label.c_str(), (initCpu - loadCpu) * 1000);
+      std::printf("change_cpu_ms %s_init %.2f\n", label.c_str(), (MainCpu() - initCpu) * 1000);
+    }
+    const double initEnd = MainCpu();
     double around = 0, aroundCpu = 0, stopLongest = 0, stopLongestCpu = 0;
     int f = 0;
     for (; f < tour[i].frames && gGameStateCurr == gGameStateNext; ++f) {
       GameFrame();
       const double now = Now(), nowCpu = MainCpu();
       const double frame = now - last, frameCpu = nowCpu - lastCpu;
+      if (f == 0 && i > 0)
+        std::printf("change_cpu_ms %s_first_frame %.2f\n", label.c_str(), (nowCpu - initEnd) * 1000);
       last = now;
       lastCpu = nowCpu;
       if (f <= FRAMES_AFTER_CHANGE) {
@@ -210,8 +224,12 @@ void RunTour(const std::vector<Stop>& tour)
       levelDecodedMax = std::max(levelDecodedMax, DecodedMiB());
     }
     gGameStateNext = i + 1 < tour.size() ? tour[i + 1].state : STATE_QUIT;
+    const double freeStart = MainCpu();
     GameStateFree();
+    const double unloadStart = MainCpu();
     GameStateUnload();
+    freeCpu = unloadStart - freeStart;
+    unloadCpu = MainCpu() - unloadStart;
     gGameStatePrev = gGameStateCurr;
     gGameStateCurr = gGameStateNext;
   }
