@@ -11,10 +11,10 @@
 
 #include "audio/SongOnsets.h"
 #include "engine/VXDataPath.h"
+#include "platform/snd_onsets.h"
 #include "play/BeatChart.h"
 #include "play/ChartCheck.h"
 #include "play/LevelTable.h"
-#include "platform/snd_onsets.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ int main(int argc, char** argv)
         offset = value;
         offsetGiven = true;
       } else {
-        if (!(value > 0.0 && value <= 1000.0)) return BadArgument("the tolerance must lie in 0 .. 1000 ms", argv[i]);
+        if (!(value > 0.0 && value <= 1000.0))
+          return BadArgument("the tolerance must lie in 0 .. 1000 ms", argv[i]);
         toleranceMs = value;
       }
     } else if (arg[0] == '-' && arg[1] != '\0') {
@@ -94,8 +95,8 @@ int main(int argc, char** argv)
   char offsetFrom[160];
   if (level) {
     if (offsetGiven && offset != level->chartLead)
-      std::printf("--offset %g is not used: %s is %s's chart, played %g s after its song\n", offset, chartPath,
-                  LevelName(level), level->chartLead);
+      std::printf("--offset %g is not used: %s is %s's chart, played %g s after its song\n", offset,
+                  chartPath, LevelName(level), level->chartLead);
     offset = level->chartLead;
     std::snprintf(offsetFrom, sizeof offsetFrom, "%s in the level table", LevelName(level));
   } else {
@@ -119,8 +120,8 @@ int main(int argc, char** argv)
   const std::vector<ChartCheckNote> notes = ChartCheckMatch(chart, onsets.times, offset, onsets.seconds);
   const ChartCheckSummary summary = ChartCheckSummarise(notes, onsets.times, offset, toleranceMs);
   std::printf("%s: %zu notes, offset %.3f s (%s)\n", chartPath, notes.size(), offset, offsetFrom);
-  std::printf("%s: %.1f s, %zu onsets (aubio %s, threshold %g)\n", songPath, onsets.seconds, onsets.times.size(),
-              snd::ONSET_SETTINGS.method, (double)snd::ONSET_SETTINGS.threshold);
+  std::printf("%s: %.1f s, %zu onsets (aubio %s, threshold %g)\n", songPath, onsets.seconds,
+              onsets.times.size(), snd::ONSET_SETTINGS.method, (double)snd::ONSET_SETTINGS.threshold);
   for (const ChartCheckNote& note : notes)
     if (note.onSong && std::fabs(1000.0 * note.distance) > toleranceMs)
       std::printf("%s\n", ChartCheckNoteLine(note).c_str());

@@ -72,7 +72,8 @@ const SongOnsets* SongOnsetsWait(const char* path)
   Search* search = Start(path);
   {
     std::lock_guard<std::mutex> lock(sSearchesLock);
-    if (search->worker.joinable() && search->worker.get_id() != std::this_thread::get_id()) search->worker.join();
+    if (search->worker.joinable() && search->worker.get_id() != std::this_thread::get_id())
+      search->worker.join();
   }
   return &search->onsets;
 }

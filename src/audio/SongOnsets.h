@@ -7,9 +7,9 @@
 
 struct SongOnsets
 {
-  int result = 0;              // the sound layer's result code (0: found)
-  std::vector<double> times;   // seconds from the song's first sample, rising
-  double seconds = 0.0;        // the song's length
+  int result = 0;             // the sound layer's result code (0: found)
+  std::vector<double> times;  // seconds from the song's first sample, rising
+  double seconds = 0.0;       // the song's length
 };
 
 // Finds them now, on this thread, for a tool; nothing is kept. Prints the sound layer's

@@ -11,8 +11,12 @@
 
 namespace snd {
 
-// Measured on the four shipped songs against their charts (docs in the closing note of the
-// work that chose them, and the README's section for level designers).
+// Chosen on the four shipped songs against their charts: spectral flux puts an onset a median
+// 0.7 to 2.6 ms from the note written for it (hfc, complex and the others 2 to 17 ms early or
+// late, and they miss more of the strings' soft attacks); a 256-frame hop (5.3 ms) with aubio's
+// peak interpolation is finer than 128 or 512 frames give; a threshold of 0.3 keeps 95 to
+// 100 % of the notes within 30 ms while a chart 100 ms off still finds an onset for at most a
+// fifth of its notes.
 const OnsetSettings ONSET_SETTINGS = {
     .method = "specflux",
     .bufferFrames = 1024,

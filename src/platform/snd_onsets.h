@@ -20,8 +20,9 @@ struct OnsetSettings
 extern const OnsetSettings ONSET_SETTINGS;
 
 // Decodes the file and appends every onset (seconds from the sound's first sample, rising) to
-// *onsets, which is cleared first; *seconds (may be null) gets the sound's length. Returns a result code of snd.h: the decoder's for a file
-// it cannot open or read, ERR_INVALID_PARAM for settings aubio refuses, ERR_MEMORY.
+// *onsets, which is cleared first; *seconds (may be null) gets the sound's length. Returns a result code of
+// snd.h: the decoder's for a file it cannot open or read, ERR_INVALID_PARAM for settings aubio refuses,
+// ERR_MEMORY.
 int DetectOnsets(const char* path, const OnsetSettings& settings, std::vector<double>* onsets,
                  double* seconds);
 

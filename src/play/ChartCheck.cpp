@@ -57,8 +57,8 @@ static int CountWithin(const std::vector<double>& times, const std::vector<doubl
   return n;
 }
 
-ChartCheckSummary ChartCheckSummarise(const std::vector<ChartCheckNote>& notes, const std::vector<double>& onsets,
-                                      double offset, double toleranceMs)
+ChartCheckSummary ChartCheckSummarise(const std::vector<ChartCheckNote>& notes,
+                                      const std::vector<double>& onsets, double offset, double toleranceMs)
 {
   ChartCheckSummary s;
   s.notes = (int)notes.size();
@@ -101,7 +101,10 @@ ChartCheckSummary ChartCheckSummarise(const std::vector<ChartCheckNote>& notes, 
   return s;
 }
 
-bool ChartCheckPasses(const ChartCheckSummary& s) { return s.checked > 0 && s.withinShare >= CHART_CHECK_PASS_SHARE; }
+bool ChartCheckPasses(const ChartCheckSummary& s)
+{
+  return s.checked > 0 && s.withinShare >= CHART_CHECK_PASS_SHARE;
+}
 
 std::string ChartCheckNoteLine(const ChartCheckNote& note)
 {
@@ -117,7 +120,8 @@ std::string ChartCheckSummaryLine(const ChartCheckSummary& s, double toleranceMs
   char line[256];
   std::snprintf(line, sizeof line,
                 "%d notes: median %.1f ms from an onset, %.1f %% within %g ms, best offset %.4f s (%.1f %%)",
-                s.checked, s.medianMs, 100.0 * s.withinShare, toleranceMs, s.bestOffset, 100.0 * s.bestWithinShare);
+                s.checked, s.medianMs, 100.0 * s.withinShare, toleranceMs, s.bestOffset,
+                100.0 * s.bestWithinShare);
   return line;
 }
 

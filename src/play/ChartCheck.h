@@ -30,8 +30,8 @@ struct ChartCheckNote
 
 struct ChartCheckSummary
 {
-  int notes = 0;    // every note of the chart
-  int checked = 0;  // those on the song
+  int notes = 0;             // every note of the chart
+  int checked = 0;           // those on the song
   double medianMs = 0.0;     // of |distance| over the checked notes
   double withinShare = 0.0;  // of the checked notes within the tolerance
   double bestOffset = 0.0;   // the offset (seconds) that would fit the chart best
@@ -44,8 +44,8 @@ double ChartCheckNearest(const std::vector<double>& onsets, double t);
 // Every note of the chart against the onsets; a note at chart time c is the song's c - offset.
 std::vector<ChartCheckNote> ChartCheckMatch(const BeatChart& chart, const std::vector<double>& onsets,
                                             double offset, double songSeconds);
-ChartCheckSummary ChartCheckSummarise(const std::vector<ChartCheckNote>& notes, const std::vector<double>& onsets,
-                                      double offset, double toleranceMs);
+ChartCheckSummary ChartCheckSummarise(const std::vector<ChartCheckNote>& notes,
+                                      const std::vector<double>& onsets, double offset, double toleranceMs);
 bool ChartCheckPasses(const ChartCheckSummary& summary);
 
 // "lane 3 at 21.750 s: 41.2 ms late"
