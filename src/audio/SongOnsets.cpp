@@ -1,6 +1,7 @@
 #include "audio/SongOnsets.h"
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,10 +33,18 @@ void Detect(const char* path, SongOnsets* out)
   out->result = snd::DetectOnsets(path, snd::ONSET_SETTINGS, &out->times, &out->seconds);
 }
 
+// The game's paths are relative to its folder; the tests move between folders.
+std::string Key(const char* path)
+{
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? std::string(path) : absolute.lexically_normal().string();
+}
+
 Search* Start(const char* path)
 {
   std::lock_guard<std::mutex> lock(sSearchesLock);
-  std::unique_ptr<Search>& search = sSearches[path];
+  std::unique_ptr<Search>& search = sSearches[Key(path)];
   if (!search) {
     search = std::make_unique<Search>();
     Search* s = search.get();
@@ -62,7 +71,7 @@ void SongOnsetsRequest(const char* path) { Start(path); }
 const SongOnsets* SongOnsetsPeek(const char* path)
 {
   std::lock_guard<std::mutex> lock(sSearchesLock);
-  const auto found = sSearches.find(path);
+  const auto found = sSearches.find(Key(path));
   if (found == sSearches.end() || !found->second->done.load(std::memory_order_acquire)) return nullptr;
   return &found->second->onsets;
 }

@@ -98,8 +98,8 @@ void CreateLaneMarkers(PlayState* play);
 void CreateGuidelines(PlayState* play);
 
 // The parts of a frame, for the tutorial's own flow.
-void PlayFrameStart(PlayState* play);     // fonts for a new client size, the controls blink
-void PlayReadKeys(PlayState* play);       // lane keys, the pause menu and R to restart
+void PlayFrameStart(PlayState* play);  // fonts for a new client size, the controls blink
+void PlayReadKeys(PlayState* play);    // lane keys, the pause menu and R to restart
 void PlayAdvanceClocks(PlayState* play);  // the ready clock by the frame, the song clock by the music
 void PlayStartSong(PlayState* play);
 bool PlaySpawnNotes(PlayState* play);              // true once the song is over (every note is out)
