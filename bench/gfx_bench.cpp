@@ -1,7 +1,9 @@
 // CPU cost of the drawing device per frame: 40,000 particle-sized triangles (20,000 two-
 // triangle particles, each with its own transform, as full particle pools draw them) and
-// 1,024 instance-sized meshes. "Draw" counts building each transform plus the device's
-// transform, cull and batch work; "DrawPrebuiltTransforms" the device's work alone; "Frame"
+// 1,024 instance-sized meshes. "Draw" is the particle path as the game runs it: a pool of
+// particle instances has its transforms built (GameObjectInstanceUpdateTransforms, the
+// emitters' per-frame step) and is drawn (GameObjectInstanceDrawAll), the device's transform,
+// cull and batch work included; "DrawPrebuiltTransforms" the device's work alone; "Frame"
 // adds the frame start, the hand-over to SDL and Mesa's rasteriser, and the present.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include "engine/VXGraphics.h"
 #include "engine/VXMath.h"
 #include "engine/VXSystem.h"
+#include "objects/GameObjectInstance.h"
 #include "platform/os.h"
 
 namespace {
@@ -53,15 +56,25 @@ void Place(Mat3* out, float x, float y, float angle, float scale)
   VXMat3Concat(out, &t, &rs);
 }
 
+GameObject sParticleObject;
+GameObjectInstance sParticles[PARTICLES];
+
 void DrawParticles()
 {
-  VXGfxSetBlendMode(VX_GFX_BM_ADD);
-  Mat3 m;
-  for (int i = 0; i < PARTICLES; i++) {
-    Place(&m, (float)(i % 160) - 80.0f, (float)(i / 160 % 120) - 60.0f, (float)i * 0.01f, 1.5f);
-    VXGfxSetTransform(&m);
-    VXGfxDraw(sParticle);
+  if (!sParticleObject.pMesh) {
+    sParticleObject.pMesh = sParticle;
+    for (int i = 0; i < PARTICLES; i++) {
+      GameObjectInstance& p = sParticles[i];
+      p.pObject = &sParticleObject;
+      p.flag = FLAG_ACTIVE;
+      p.scale = 1.5f;
+      p.pos = {(float)(i % 160) - 80.0f, (float)(i / 160 % 120) - 60.0f};
+      p.dirCurr = (float)i * 0.01f;
+    }
   }
+  GameObjectInstanceUpdateTransforms(sParticles, PARTICLES, sizeof(GameObjectInstance));
+  VXGfxSetBlendMode(VX_GFX_BM_ADD);
+  GameObjectInstanceDrawAll(sParticles, PARTICLES, sizeof(GameObjectInstance));
   VXGfxSetBlendMode(VX_GFX_BM_NONE);
 }
 
@@ -143,12 +156,12 @@ BENCHMARK(BM_EmptyFrame)->Name("GraphicsEmptyFrame")->Unit(benchmark::kMilliseco
 // The callers' share of the particle figure: building the 20,000 transforms alone.
 static void BM_ParticleTransformsOnly(benchmark::State& state)
 {
-  Mat3 m;
-  for (auto _ : state)
-    for (int i = 0; i < PARTICLES; i++) {
-      Place(&m, (float)(i % 160) - 80.0f, (float)(i / 160 % 120) - 60.0f, (float)i * 0.01f, 1.5f);
-      benchmark::DoNotOptimize(m);
-    }
+  OpenDevice();
+  DrawParticles();  // fills the pool
+  for (auto _ : state) {
+    GameObjectInstanceUpdateTransforms(sParticles, PARTICLES, sizeof(GameObjectInstance));
+    benchmark::ClobberMemory();
+  }
 }
 BENCHMARK(BM_ParticleTransformsOnly)
     ->Name("Particles40kTriangles/TransformsOnly")

@@ -375,11 +375,7 @@ int VXGfxGetBlendMode() { return sBlendMode; }
 void VXGfxSetTransform(const Mat3* m)
 {
   const float* e = m->m;
-  gfx::Matrix world = {{{e[0], e[3], 0.0f, 0.0f},
-                        {e[1], e[4], 0.0f, 0.0f},
-                        {0.0f, 0.0f, 1.0f, 0.0f},
-                        {e[2], e[5], 0.0f, 1.0f}}};
-  gfx::SetTransform(gfx::Transform::World, world);
+  gfx::SetWorld2D(e[0], e[1], e[2], e[3], e[4], e[5]);
 }
 
 void VXGfxDrawPoint(float x, float y, float z, uint32_t colour)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #define VX_REPORT_FILE "src\\CreateObjects"
@@ -21,15 +22,9 @@ int gObjectNum = 0;
 
 static const char* const MESH_INDEX_PATH = "./meshes/ostrel_main.txt";
 
-std::vector<std::string> ReadFileLines(const char* path)
+static std::vector<std::string> SplitLines(std::string text)
 {
   std::vector<std::string> lines;
-  std::string text;
-  const VXDataReadResult result = VXDataReadWholeFile(path, VX_DATA_FILE_LIMIT, &text);
-  if (result != VX_DATA_READ_OK) {
-    VXDataPrintUnreadable(path, result, errno);
-    return lines;
-  }
   std::istringstream in(std::move(text));
   while (!in.eof() && !in.fail()) {
     std::string line;
@@ -39,6 +34,22 @@ std::vector<std::string> ReadFileLines(const char* path)
     lines.push_back(std::move(line));
   }
   return lines;
+}
+
+// The whole file, or false (and the line saying why) when it cannot be read.
+static bool ReadText(const char* path, std::string* text)
+{
+  const VXDataReadResult result = VXDataReadWholeFile(path, VX_DATA_FILE_LIMIT, text);
+  if (result == VX_DATA_READ_OK) return true;
+  VXDataPrintUnreadable(path, result, errno);
+  return false;
+}
+
+std::vector<std::string> ReadFileLines(const char* path)
+{
+  std::string text;
+  if (!ReadText(path, &text)) return {};
+  return SplitLines(std::move(text));
 }
 
 int MeshReadType(const std::string& line)
@@ -82,41 +93,106 @@ uint32_t MeshReadColour(const std::string& line)
   return (uint32_t)(int32_t)value;
 }
 
-void ReadCreateObjectMeshes(const char* path)
+namespace {
+
+// A mesh file as read, by path: every state's Load reads the same files, and parsing their
+// numbers took most of a screen change's main-thread time. A file whose text has changed is
+// parsed again.
+struct MeshBlock
 {
-  const std::vector<std::string> lines = ReadFileLines(path);
+  int type;
+  std::vector<float> coords;      // x y of three vertices per triangle
+  std::vector<uint32_t> colours;  // and their three colours
+};
+
+struct MeshFile
+{
+  bool parsed = false;
+  std::string text;
+  std::vector<MeshBlock> blocks;  // the whole blocks, at most as many as the list holds
+  bool more = false;              // blocks beyond those
+  bool cutOff = false;            // then a block the file ends inside
+  int cutOffType = 0;
+};
+
+std::map<std::string, MeshFile> sMeshFiles;
+
+void Parse(MeshFile* file)
+{
+  const std::vector<std::string> lines = SplitLines(file->text);
   const long long lineNum = (long long)lines.size();
   long long i = 0;
-  while (i < lineNum) {
-    if (gObjectNum >= GAME_OBJ_NUM_MAX) {
-      std::printf(
-          "Mesh file %s holds more object types than the list has room for (%d); the rest "
-          "is ignored\n",
-          path, GAME_OBJ_NUM_MAX);
-      std::fflush(stdout);
-      return;
+  file->blocks.clear();
+  file->more = file->cutOff = false;
+  while (i >= 0 && i < lineNum) {  // a negative count steps back; before the start, nothing is left
+    if ((int)file->blocks.size() >= GAME_OBJ_NUM_MAX) {  // the list is full by then, whatever it held
+      file->more = true;
+      break;
     }
     const int type = MeshReadType(lines[i]);
     const long long triNum = (i + 1 < lineNum) ? MeshReadCount(lines[i + 1]) : 0;
     // The last colour line of the block must exist; a cut-off block would read past the file.
     if (i + 1 >= lineNum || (triNum > 0 && i + 2 + 9 * triNum > lineNum)) {
-      std::printf("Mesh file %s ends inside the block of object type %d; the block is skipped\n", path, type);
-      std::fflush(stdout);
-      return;
+      file->cutOff = true;
+      file->cutOffType = type;
+      break;
     }
-
-    GameObject* qObj = &gObjectList[gObjectNum++];
-    qObj->type = type;
-    VXGfxTriStart();
+    MeshBlock block{type, {}, {}};
     for (long long t = 0; t < triNum; ++t) {
       const std::string* v = &lines[i + 2 + 9 * t];
-      VXGfxTriAdd(MeshReadCoord(v[0]), MeshReadCoord(v[1]), MeshReadColour(v[2]), MeshReadCoord(v[3]),
-                  MeshReadCoord(v[4]), MeshReadColour(v[5]), MeshReadCoord(v[6]), MeshReadCoord(v[7]),
-                  MeshReadColour(v[8]));
+      for (int k = 0; k < 3; ++k) {
+        block.coords.push_back(MeshReadCoord(v[3 * k]));
+        block.coords.push_back(MeshReadCoord(v[3 * k + 1]));
+        block.colours.push_back(MeshReadColour(v[3 * k + 2]));
+      }
     }
+    file->blocks.push_back(std::move(block));
     i += 3 + 9 * triNum;
+  }
+  file->parsed = true;
+}
+
+void PrintListFull(const char* path)
+{
+  std::printf(
+      "Mesh file %s holds more object types than the list has room for (%d); the rest "
+      "is ignored\n",
+      path, GAME_OBJ_NUM_MAX);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void ReadCreateObjectMeshes(const char* path)
+{
+  std::string text;
+  if (!ReadText(path, &text)) return;
+  MeshFile& file = sMeshFiles[path];
+  if (!file.parsed || file.text != text) {
+    file.text = std::move(text);
+    Parse(&file);
+  }
+  for (const MeshBlock& block : file.blocks) {
+    if (gObjectNum >= GAME_OBJ_NUM_MAX) {
+      PrintListFull(path);
+      return;
+    }
+    GameObject* qObj = &gObjectList[gObjectNum++];
+    qObj->type = block.type;
+    VXGfxTriStart();
+    const float* c = block.coords.data();
+    const uint32_t* colour = block.colours.data();
+    for (size_t t = 0; t < block.colours.size() / 3; ++t, c += 6, colour += 3)
+      VXGfxTriAdd(c[0], c[1], colour[0], c[2], c[3], colour[1], c[4], c[5], colour[2]);
     qObj->pMesh = VXGfxTriEnd();
     VX_ASSERT_MESG(qObj->pMesh, "Mesg: fail to create object!!");
+  }
+  if (file.more || (file.cutOff && gObjectNum >= GAME_OBJ_NUM_MAX)) {
+    PrintListFull(path);
+  } else if (file.cutOff) {
+    std::printf("Mesh file %s ends inside the block of object type %d; the block is skipped\n", path,
+                file.cutOffType);
+    std::fflush(stdout);
   }
 }
 

@@ -45,6 +45,8 @@ struct Device
 
   Matrix proj{}, view{}, world{}, vp{}, wvp{};
   bool vpDirty = true, wvpDirty = true;  // view x projection changes rarely, the world often
+  bool world2D = false;                   // world holds only a, b, c, d, e, f below
+  float flat[6] = {};                     // a flat world: x' = a x + b y + c, y' = d x + e y + f
   bool lighting = true;
   Cull cull = Cull::CCW;
   bool alphaBlend = false;
@@ -85,6 +87,7 @@ Matrix Mul(const Matrix& a, const Matrix& b)
 void DefaultStates()
 {
   sDev.proj = sDev.view = sDev.world = Identity();
+  sDev.world2D = false;
   sDev.vpDirty = sDev.wvpDirty = true;
   sDev.lighting = true;
   sDev.cull = Cull::CCW;
@@ -212,16 +215,29 @@ const ScreenXform& MakeXform()
     sDev.wvpDirty = true;
   }
   if (!sDev.wvpDirty) return sXform;
-  const Matrix& w = sDev.world;
   const Matrix& p = sDev.vp;
   float col[3][4];  // rows of world x vp, columns 0 (x), 1 (y) and 3 (w) only
   const int cols[3] = {0, 1, 3};
-  for (int c = 0; c < 3; c++)
-    for (int r = 0; r < 4; r++) {
+  if (sDev.world2D) {
+    // The rows of a flat world are (a d 0 0), (b e 0 0), (0 0 1 0), (c f 0 1): the products
+    // with its zeros and ones left out give the same numbers (a zero's sign aside).
+    const float* f = sDev.flat;
+    for (int c = 0; c < 3; c++) {
       const int j = cols[c];
-      col[c][r] =
-          w.m[r][0] * p.m[0][j] + w.m[r][1] * p.m[1][j] + w.m[r][2] * p.m[2][j] + w.m[r][3] * p.m[3][j];
+      col[c][0] = f[0] * p.m[0][j] + f[3] * p.m[1][j];
+      col[c][1] = f[1] * p.m[0][j] + f[4] * p.m[1][j];
+      col[c][2] = p.m[2][j];
+      col[c][3] = f[2] * p.m[0][j] + f[5] * p.m[1][j] + p.m[3][j];
     }
+  } else {
+    const Matrix& w = sDev.world;
+    for (int c = 0; c < 3; c++)
+      for (int r = 0; r < 4; r++) {
+        const int j = cols[c];
+        col[c][r] =
+            w.m[r][0] * p.m[0][j] + w.m[r][1] * p.m[1][j] + w.m[r][2] * p.m[2][j] + w.m[r][3] * p.m[3][j];
+      }
+  }
   const float hw = 0.5f * (float)sDev.bbW, hh = 0.5f * (float)sDev.bbH;
   const float ox = hw + 0.5f, oy = hh + 0.5f;
   ScreenXform& t = sXform;
@@ -241,12 +257,22 @@ const ScreenXform& MakeXform()
   return t;
 }
 
-// Returns false for a vertex at or behind the eye (the game never has one).
-inline bool ToScreen(const ScreenXform& t, const Vertex& v, float* sx, float* sy)
+// Returns false for a vertex at or behind the eye (the game never has one). Flat geometry
+// facing the camera has one w for every vertex: its reciprocal is kept rather than redone.
+struct Reciprocal
+{
+  float of = 1.0f, value = 1.0f;
+};
+
+inline bool ToScreen(const ScreenXform& t, const Vertex& v, float* sx, float* sy, Reciprocal* r)
 {
   float w = t.aw * v.x + t.bw * v.y + t.cw * v.z + t.dw;
   if (!(w > 0.0f)) return false;
-  float inv = 1.0f / w;
+  if (w != r->of) {
+    r->of = w;
+    r->value = 1.0f / w;
+  }
+  const float inv = r->value;
   *sx = (t.ax * v.x + t.bx * v.y + t.cx * v.z + t.dx) * inv;
   *sy = (t.ay * v.x + t.by * v.y + t.cy * v.z + t.dy) * inv;
   return true;
@@ -274,10 +300,11 @@ void AppendTriangles(const Vertex* v, uint32_t triangles, bool flipOdd)
   SDL_Vertex* start = out;
   const Cull cull = sDev.cull;
   const bool dark = sDev.lighting;  // lighting without lights leaves only the alpha
+  Reciprocal r;
   for (uint32_t i = 0; i < triangles; i++, v += 3) {
     float x[3], y[3];
-    if (!ToScreen(t, v[0], &x[0], &y[0]) || !ToScreen(t, v[1], &x[1], &y[1]) ||
-        !ToScreen(t, v[2], &x[2], &y[2]))
+    if (!ToScreen(t, v[0], &x[0], &y[0], &r) || !ToScreen(t, v[1], &x[1], &y[1], &r) ||
+        !ToScreen(t, v[2], &x[2], &y[2], &r))
       continue;
     // On screen y grows downwards, so a positive cross product runs clockwise.
     float cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
@@ -480,8 +507,17 @@ void SetTransform(Transform which, const Matrix& m)
       break;
     case Transform::World:
       sDev.world = m;
+      sDev.world2D = false;
       break;
   }
+  sDev.wvpDirty = true;
+}
+
+void SetWorld2D(float a, float b, float c, float d, float e, float f)
+{
+  float* w = sDev.flat;
+  w[0] = a, w[1] = b, w[2] = c, w[3] = d, w[4] = e, w[5] = f;
+  sDev.world2D = true;
   sDev.wvpDirty = true;
 }
 
@@ -578,7 +614,8 @@ void DrawPoint(const Vertex& v)
   if (!CanDraw()) return;
   const ScreenXform& t = MakeXform();
   float sx, sy;
-  if (!ToScreen(t, v, &sx, &sy)) return;
+  Reciprocal r;
+  if (!ToScreen(t, v, &sx, &sy, &r)) return;
   // One pixel: the one whose centre is nearest the point.
   float px = std::floor(sx), py = std::floor(sy);
   SDL_Color c;

@@ -90,6 +90,9 @@ int BackBufferHeight();
 
 // Transforms and render states.
 void SetTransform(Transform which, const Matrix& m);
+// The world transform of a flat object: x' = a x + b y + c, y' = d x + e y + f (z kept). The
+// same as SetTransform(World, ...) with that matrix, without building and copying it.
+void SetWorld2D(float a, float b, float c, float d, float e, float f);
 void MatrixPerspectiveFovRH(Matrix* out, float fovy, float aspect, float zn, float zf);
 void MatrixLookAtRH(Matrix* out, const Vec3& eye, const Vec3& at, const Vec3& up);
 void SetLighting(bool on);
