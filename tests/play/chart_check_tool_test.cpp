@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/snd_wav.h"
+#include "click_track.h"
 
 namespace fs = std::filesystem;
 
@@ -41,31 +41,9 @@ ToolRun RunTool(const std::string& args)
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
-constexpr int RATE = 48000;
 constexpr double FIRST_CLICK = 1.0, CLICK_GAP = 0.5;
 constexpr int CLICKS = 20;
 constexpr double CHART_OFFSET = 2.0;
-
-// Noise bursts (30 ms decay) over a quiet noise floor, as a song never holds digital silence.
-void WriteClickTrack(const fs::path& path)
-{
-  std::vector<int16_t> pcm((size_t)((FIRST_CLICK + CLICK_GAP * CLICKS + 1.0) * RATE));
-  unsigned seed = 22;
-  auto noise = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return ((seed >> 8) & 0xFFFF) / 32768.0 - 1.0;
-  };
-  for (int16_t& v : pcm) v = (int16_t)std::lrint(300 * noise());
-  for (int k = 0; k < CLICKS; ++k) {
-    const size_t at = (size_t)std::lrint((FIRST_CLICK + CLICK_GAP * k) * RATE);
-    for (int i = 0; i < RATE / 8; ++i)
-      pcm[at + i] += (int16_t)std::lrint(20000 * noise() * std::exp(-i / (0.03 * RATE)));
-  }
-  snd::WavWriter w;
-  ASSERT_TRUE(snd::WavOpen(&w, path.c_str(), RATE, 1));
-  ASSERT_TRUE(snd::WavWrite(&w, pcm.data(), (uint32_t)pcm.size()));
-  ASSERT_TRUE(snd::WavClose(&w));
-}
 
 struct ChartCheckTool : ::testing::Test
 {
@@ -77,7 +55,7 @@ struct ChartCheckTool : ::testing::Test
     fs::create_directories(dir);
     song = dir / "clicks.wav";
     chart = dir / "clicks_beats.txt";
-    WriteClickTrack(song);
+    ASSERT_TRUE(WriteClickTrack(song, FIRST_CLICK, CLICK_GAP, CLICKS));
   }
   void TearDown() override { fs::remove_all(dir); }
 
