@@ -276,7 +276,8 @@ void TutorialDraw()
 {
   PlayDrawField(&sPlay, true);
   // "Are You Ready?" in the first second of T, never while paused.
-  if (sInstructionsDone) DrawReadyPrompt(sPlay.fonts.font[PLAY_FONT_MENU], sTutorialTime + 2.0);
+  if (sInstructionsDone)
+    DrawReadyPrompt(sPlay.fonts.font[PLAY_FONT_MENU], sTutorialTime + 2.0, PlayPauseOverlayShown(&sPlay));
   PlayDrawHud(&sPlay);
   PrintAt(70, 40, COLOUR_WHITE, "Good", sPlay.fonts.font[PLAY_FONT_HUD]);
   PrintAt(70, 48, COLOUR_WHITE, "Perfect", sPlay.fonts.font[PLAY_FONT_HUD]);
