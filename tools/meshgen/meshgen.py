@@ -268,13 +268,20 @@ def pause_cursor():
     return m.mapped(lambda x, y: (x + 0.25, y))
 
 
-def page_panel():
+def page_panel(bottom=-3.7, top=3.4):
     # Tall enough for the instructions' last line ("Enter to begin tutorial", text y 45 to 47),
     # and narrow enough to leave the zone labels at text x 70 outside.
     m = Mesh()
-    m.vgrad(-5.4, -3.7, 5.4, 3.4, rgb(0x08081C), rgb(0x141438))
-    m.frame(-5.4, -3.7, 5.4, 3.4, 0.06, CYAN, VIOLET)
+    m.vgrad(-5.4, bottom, 5.4, top, rgb(0x08081C), rgb(0x141438))
+    m.frame(-5.4, bottom, 5.4, top, 0.06, CYAN, VIOLET)
     return m
+
+
+def page_panel_short():
+    # The same panel 30 world units tall for the tutorial's pages of a few lines (the
+    # announcement, the complete page, the lose page), placed over the middle of each page's
+    # text; the tall one stays for the instructions.
+    return page_panel(-1.5, 1.5)
 
 
 def zone_marker():
@@ -585,6 +592,7 @@ def build_types():
     t[52] = key_marker(rgb(0x0A7AC8), rgb(0x8AEEFF))   # level 2 and tutorial: cyan
     t[53] = page_panel()
     t[54] = lane_marker()
+    t[55] = page_panel_short()
     t[57] = perfect_line(3.2)   # four lanes
     t[58] = perfect_line(2.2)   # three lanes
     t[59] = perfect_line(4.7)   # six lanes
