@@ -158,8 +158,6 @@ void Configure(const HostConfig& config)
     sigemptyset(&action.sa_mask);
     sigaction(SIGHUP, &action, nullptr);
   }
-  // The slowest part of start-up, loading the GL driver, goes on while the game gets ready.
-  if (!config.headless) X11StartDriverLoad();
   s.config = config;
   s.configured = true;
   ClampClientSize(&s.config.clientW, &s.config.clientH);
@@ -214,7 +212,6 @@ bool CreateMainWindow(const char* className, const char* title, int x, int y, in
   }
   ClampClientSize(&clientW, &clientH);
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-  X11FinishDriverLoad();
   s.window = SDL_CreateWindow(title, x, y, clientW, clientH, flags);
   if (!s.window) {
     std::printf("The window could not be created: %s\n", SDL_GetError());

@@ -3,59 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <thread>
 
 namespace os {
-
-namespace {
-
-std::thread sDriverLoader;
-
-// Keeps every GL driver module loaded so far in memory for the whole run.
-int PinDriver(dl_phdr_info* info, size_t, void*)
-{
-  const char* name = info->dlpi_name;
-  const size_t n = name ? std::strlen(name) : 0;
-  if (n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0) dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-  return 0;
-}
-
-// On a connection of its own: asking for the screen's GL configurations loads and links the
-// GL driver (with a software rasteriser, its compiler too), which the window then finds ready.
-void LoadDriver()
-{
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return;
-  if (void* gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL)) {
-    using GetConfigs = void* (*)(Display*, int, int*);
-    if (auto getConfigs = (GetConfigs)dlsym(gl, "glXGetFBConfigs")) {
-      int count = 0;
-      if (void* configs = getConfigs(display, DefaultScreen(display), &count)) XFree(configs);
-    }
-    dl_iterate_phdr(PinDriver, nullptr);  // this connection's screen goes, the driver stays
-  }
-  XCloseDisplay(display);
-}
-
-}  // namespace
-
-void X11StartDriverLoad()
-{
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (sDriverLoader.joinable() || !std::getenv("DISPLAY") || (driver && std::strcmp(driver, "x11") != 0)) return;
-  if (!XInitThreads()) return;  // two connections in two threads
-  sDriverLoader = std::thread(LoadDriver);
-}
-
-void X11FinishDriverLoad()
-{
-  if (sDriverLoader.joinable()) sDriverLoader.join();
-}
 
 bool X11RequestFullScreen(SDL_Window* window, bool on)
 {

@@ -1,7 +1,6 @@
-// What the window layer asks of X itself: full-screen state on or off for a mapped window,
-// sent and not waited for (SDL waits up to a tenth of a second for the window manager to
-// answer, and without one the whole tenth, in the frame that switches); and the GL driver
-// loaded on a thread of its own while the rest of start-up goes on.
+// The one thing the window layer asks of the X window manager itself: full-screen state on or
+// off for a mapped window, sent and not waited for (SDL waits up to a tenth of a second for
+// the window manager to answer, and without one the whole tenth, in the frame that switches).
 #pragma once
 
 struct SDL_Window;
@@ -13,9 +12,5 @@ bool X11RequestFullScreen(SDL_Window* window, bool on);
 // Waits until the X server has handled everything sent to it so far (a presented frame
 // included; the start-up benchmark's "first visible frame"); nothing when not X11.
 void X11WaitForServer(SDL_Window* window);
-// Starts loading the GL driver beside the main thread (nothing without an X display, or with
-// another video driver asked for); the finish waits for it, before SDL opens the library.
-void X11StartDriverLoad();
-void X11FinishDriverLoad();
 
 }  // namespace os
