@@ -190,11 +190,12 @@ bool PulseOpen(System* s, int frames, const char** why, char* line, int lineSize
   s->bufferFrames = period;
   pa_threaded_mainloop_unlock(p->loop);
 
-  // The line tells how late the music is heard: wait for the server's first word on it.
+  // The line tells how late the music is heard: wait for the server's first word on it once it
+  // plays (before, it holds a whole queue it has not started on).
   double latencyMs = NAN;
   for (int64_t until = MonotonicNs() + FIRST_TIMING_WAIT_NS; MonotonicNs() < until && !p->failed.load();) {
     pthread_mutex_lock(&s->mixMutex.m);
-    if (s->callbacks > 1 && !std::isnan(s->cbHeardFrame)) latencyMs = s->latencyMs;
+    if (s->cbHeardFrame > 0) latencyMs = s->latencyMs;
     pthread_mutex_unlock(&s->mixMutex.m);
     if (!std::isnan(latencyMs)) break;
     timespec nap = {0, 5000000};
