@@ -276,9 +276,9 @@ bool OpenDevice(System* s, const char** why)
   SilenceAlsaErrors();
   ResetDeviceCounters(s);
   s->deviceLost = false;
-  // Our own stream, unless the player asked SDL for another driver.
+  // Our own stream, unless the player asked SDL for another driver (PipeWire's own, ALSA...).
   const char* asked = std::getenv("SDL_AUDIODRIVER");
-  if (!asked || !*asked || !std::strcmp(asked, "pulseaudio") || !std::strcmp(asked, "pipewire")) {
+  if (!asked || !*asked || !std::strcmp(asked, "pulseaudio")) {
     RealtimeScope realtime;  // the client's event loop, which mixes, starts with it
     char line[256];
     if (PulseOpen(s, sHost.bufferFrames, why, line, sizeof line)) {
