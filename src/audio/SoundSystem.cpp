@@ -14,8 +14,6 @@ namespace {
 
 double sAudioOffsetMs = 0.0;
 
-void PrintError(int result) { std::printf("FMOD error! (%d): %s\n", result, SoundErrorText(result)); }
-
 snd::SoundHandle Handle(Sound sound) { return snd::SoundHandle{sound.id}; }
 snd::ChannelHandle Handle(Channel channel) { return snd::ChannelHandle{channel.id}; }
 
@@ -25,13 +23,13 @@ bool SoundSystemCreate()
 {
   int result = snd::SystemCreate(&systemInstance_);
   if (result != snd::RESULT_OK) {
-    PrintError(result);
+    SoundPrintError(result);
     std::printf("FMOD::System_Create Failure");
     return false;
   }
   result = snd::SystemInit(systemInstance_, 100, 0);
   if (result != snd::RESULT_OK) {
-    PrintError(result);
+    SoundPrintError(result);
     std::printf("systemInstance_->init Failure");
     return false;
   }
@@ -69,7 +67,7 @@ static Sound Load(const char* path, unsigned mode)
   snd::SoundHandle sound;
   int result = snd::SystemCreateSound(systemInstance_, path, mode, &sound);
   if (result != snd::RESULT_OK) {
-    PrintError(result);
+    SoundPrintError(result);
     std::printf("File not loaded: %s", path ? path : "");
     return {};
   }
@@ -85,7 +83,7 @@ Channel SoundPlay(Sound sound)
   if (!systemInstance_) SoundSystemCreate();
   snd::ChannelHandle channel;
   int result = snd::SystemPlaySound(systemInstance_, Handle(sound), false, &channel);
-  if (result != snd::RESULT_OK) PrintError(result);
+  if (result != snd::RESULT_OK) SoundPrintError(result);
   char name[1024] = "";
   snd::SoundGetName(systemInstance_, Handle(sound), name, (int)sizeof name);
   std::printf("FMOD Playing %s\n", name);
@@ -93,6 +91,7 @@ Channel SoundPlay(Sound sound)
 }
 
 const char* SoundErrorText(int code) { return snd::ResultText(code); }
+void SoundPrintError(int code) { std::printf("FMOD error! (%d): %s\n", code, SoundErrorText(code)); }
 
 void SoundSystemUpdate()
 {
@@ -111,7 +110,7 @@ void SoundSystemRelease()
   gLevel3PreviewSound = {};
   if (systemInstance_) {
     int result = snd::SystemRelease(systemInstance_);
-    if (result != snd::RESULT_OK) PrintError(result);
+    if (result != snd::RESULT_OK) SoundPrintError(result);
     systemInstance_ = nullptr;  // the system is gone; a later call must not reach it
   }
   std::printf("FMOD Released!\n");

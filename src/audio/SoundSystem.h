@@ -34,6 +34,8 @@ Sound SoundLoad(const char* path);
 Sound SoundLoadDecodedOnPlay(const char* path);
 Channel SoundPlay(Sound sound);
 const char* SoundErrorText(int code);
+// The sound library's failure line: "FMOD error! (code): text".
+void SoundPrintError(int code);
 void SoundSystemUpdate();
 void SoundSystemRelease();
 

@@ -1,8 +1,11 @@
 // The beat-chart recorder. After a three-second lead-in the intro song starts; every lane key
 // tapped records a note at the play clock, with a marker that rises 10 units a second above
 // the hit line. Space pauses (Page Up/Down then scroll song and chart together), Enter
-// switches between selecting notes and shifting or removing the selected one. Leaving the
-// state appends the notes to the tutorial's beats file, once: each visit saves its own.
+// switches between selecting notes and shifting or removing the selected one. Beside the lanes
+// a row of marks shows the song's onsets on the same timeline, and the status text how far the
+// selected note lies from its nearest one. Leaving the state prints how this visit's notes lie
+// on the onsets and appends the notes to the tutorial's beats file, once: each visit saves its
+// own.
 #include "devtools/ChartEditor.h"
 
 #include <algorithm>
@@ -10,8 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "audio/MusicClock.h"
+#include "audio/SongOnsets.h"
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXDataPath.h"
@@ -24,6 +29,7 @@
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
 #include "play/BeatChart.h"
+#include "play/ChartCheck.h"
 #include "play/LevelTable.h"
 #include "play/PlayLoop.h"
 
@@ -41,6 +47,14 @@ static const float SHIFT_STEP = 0.01f;
 static const float SHIFT_STEP_FINE = 0.001f;  // while Ctrl is held
 static const float SCROLL_STEP = 0.001f;      // Page Up/Down, per frame held
 static const int TEXT_LINE = 20;              // pixels from one text line to the next
+// The onset row: short ticks right of lane L, on the markers' timeline (the selected note's
+// nearest onset drawn longer and white).
+static const float ONSET_ROW_X0 = 54.0f;
+static const float ONSET_ROW_X1 = 60.0f;
+static const float ONSET_ROW_X1_SELECTED = 64.0f;
+static const float ONSET_TICK_HALF_HEIGHT = 0.3f;
+static const float ONSET_ROW_Y_MIN = -61.0f;  // the world's bottom and top, and a little
+static const float ONSET_ROW_Y_MAX = 61.0f;
 
 // The notes recorded this visit (removed ones keep their slot with lane 0).
 static int sNoteLanes[CHART_EDITOR_NOTE_NUM_MAX];
@@ -64,6 +78,9 @@ static GameObjectInstance sEditorPool[GAME_OBJ_INST_NUM_MAX];
 static Sound sEditorSong;
 static Channel sEditorChannel;
 static MusicClock sEditorMusic;  // the play clock follows the song as heard
+// Found by a worker from Load on; taken (waited for if need be) once the song starts, so the
+// marks appear on the same frame in every run.
+static const SongOnsets* sOnsets = nullptr;
 
 static GameObjectInstance* CreateMarker(int lane)
 {
@@ -148,6 +165,50 @@ static void UpdateScroll()
   }
 }
 
+// The notes in the list, as a chart on the play clock.
+static BeatChart VisitChart()
+{
+  BeatChart chart;
+  for (int i = 0; i < sNoteCount; ++i) {
+    if (sNoteLanes[i] == 0) continue;
+    chart.push_back((float)sNoteLanes[i]);
+    chart.push_back(sNoteTimes[i]);
+  }
+  return chart;
+}
+
+static bool OnsetsKnown() { return sOnsets && sOnsets->result == 0; }
+
+// The play clock's time of a song moment: the song started (or was resumed) at songStart.
+static double SongToPlay(double songTime) { return songTime + sEditorMusic.songStart; }
+
+void ChartEditorVisitSummary(char* out, size_t size)
+{
+  const BeatChart chart = VisitChart();
+  if (chart.empty()) {
+    std::snprintf(out, size, "Recorder: no notes this visit");
+    return;
+  }
+  const int notes = (int)chart.size() / 2;
+  if (!sOnsets) sOnsets = SongOnsetsWait(TUTORIAL_TABLE.songPath);
+  if (!OnsetsKnown()) {
+    std::snprintf(out, size,
+                  "Recorder: %d notes this visit; the song's onsets are unknown (it cannot be read)", notes);
+    return;
+  }
+  const double offset = sEditorMusic.songStart;
+  const ChartCheckSummary s =
+      ChartCheckSummarise(ChartCheckMatch(chart, sOnsets->times, offset, sOnsets->seconds), sOnsets->times,
+                          offset, CHART_CHECK_TOLERANCE_MS);
+  const double shiftMs = 1000.0 * (s.bestOffset - offset);
+  std::snprintf(
+      out, size,
+      "Recorder: %d notes this visit, a median %.1f ms from an onset, %.1f %% within %g ms; %.1f ms %s "
+      "they would fit best (%.1f %% within)",
+      s.checked, s.medianMs, 100.0 * s.withinShare, CHART_CHECK_TOLERANCE_MS, std::fabs(shiftMs),
+      shiftMs >= 0.0 ? "earlier" : "later", 100.0 * s.bestWithinShare);
+}
+
 void ChartEditorFormatSongPosition(unsigned ms, char* out, size_t size)
 {
   std::snprintf(out, size, "%u:%u:%u", ms / 1000 / 60, ms / 1000 % 60, ms % 1000);
@@ -188,6 +249,7 @@ static void SaveNotesAtExit()
 void ChartEditorLoad()
 {
   sEditorSong = SoundLoad(TUTORIAL_TABLE.songPath);
+  SongOnsetsRequest(TUTORIAL_TABLE.songPath);
   GameObjectListClear();
   std::memset(sEditorPool, 0, sizeof sEditorPool);
   LoadObjectMeshes();
@@ -204,6 +266,8 @@ void ChartEditorInit()
   beatTracker = 0;
   sSelectMode = true;
   sEditorChannel = Channel();
+  sEditorMusic = MusicClock();
+  sOnsets = nullptr;
   std::memset(sSpectrum, 0, sizeof sSpectrum);
   // Notes a previous visit could not save are still here: show them again.
   for (int i = 0; i < sNoteCount; ++i)
@@ -236,6 +300,7 @@ void ChartEditorUpdate()
     ChannelSetVolume(sEditorChannel, 0.5f);
     MusicClockStart(&sEditorMusic, sEditorChannel, sPlayTime);
     sEditorMusicPending = false;
+    sOnsets = SongOnsetsWait(TUTORIAL_TABLE.songPath);
   }
   bool paused = false;
   ChannelGetPaused(sEditorChannel, &paused);
@@ -287,6 +352,47 @@ static void DrawSpectrum()
   }
 }
 
+// The onsets on the markers' timeline: an onset o of the song sits where a note recorded on it
+// would, its tick level with that note's marker.
+static void DrawOnsetRow()
+{
+  if (!OnsetsKnown()) return;
+  const double selected = HasMarker(beatTracker) ? sNoteTimes[beatTracker] - sEditorMusic.songStart : NAN;
+  const double nearest = std::isnan(selected) ? NAN : selected - ChartCheckNearest(sOnsets->times, selected);
+  // Only the onsets between the bottom and the top of the world.
+  const double first = timeTracker - (ONSET_ROW_Y_MAX - HIT_LINE_Y) / MARKER_RISE_PER_SECOND;
+  const double last = timeTracker - (ONSET_ROW_Y_MIN - HIT_LINE_Y) / MARKER_RISE_PER_SECOND;
+  const std::vector<double>& times = sOnsets->times;
+  for (auto it = std::lower_bound(times.begin(), times.end(), first - sEditorMusic.songStart);
+       it != times.end() && SongToPlay(*it) <= last; ++it) {
+    const float y = MARKER_RISE_PER_SECOND * (timeTracker - (float)SongToPlay(*it)) + HIT_LINE_Y;
+    const bool isNearest = std::fabs(*it - nearest) < 1e-9;
+    const float x1 = isNearest ? ONSET_ROW_X1_SELECTED : ONSET_ROW_X1;
+    const uint32_t colour = isNearest ? COLOUR_WHITE : COLOUR_ORANGE;
+    const float y0 = y - ONSET_TICK_HALF_HEIGHT, y1 = y + ONSET_TICK_HALF_HEIGHT;
+    VXGfxDrawQuad(ONSET_ROW_X0, y0, 0.0f, colour, x1, y0, 0.0f, colour, x1, y1, 0.0f, colour, ONSET_ROW_X0,
+                  y1, 0.0f, colour);
+  }
+}
+
+// Under the readouts: how far the selected note lies from the song's nearest onset.
+static void DrawOnsetStatus()
+{
+  char text[128];
+  if (sOnsets && !OnsetsKnown())
+    std::snprintf(text, sizeof text, "Onsets: none, the song cannot be read");
+  else if (OnsetsKnown() && HasMarker(beatTracker)) {
+    const double ms =
+        1000.0 * ChartCheckNearest(sOnsets->times, sNoteTimes[beatTracker] - sEditorMusic.songStart);
+    if (std::isnan(ms))
+      std::snprintf(text, sizeof text, "Nearest onset: none");
+    else
+      std::snprintf(text, sizeof text, "Nearest onset: %.1f ms %s", std::fabs(ms), ms < 0 ? "early" : "late");
+  } else
+    return;
+  VXGfxPrint(0, 11 * TEXT_LINE, COLOUR_WHITE, text);
+}
+
 static void DrawHelp()
 {
   VXGfxPrint(0, 1 * TEXT_LINE, COLOUR_WHITE, "Space: Play/Pause");
@@ -306,6 +412,7 @@ static void DrawHelp()
 void ChartEditorDraw()
 {
   DrawSpectrum();
+  DrawOnsetRow();
   DrawHelp();
 
   bool paused = true;
@@ -319,6 +426,7 @@ void ChartEditorDraw()
   VXGfxPrint(0, 9 * TEXT_LINE, COLOUR_WHITE, text);
   std::snprintf(text, sizeof text, "beatTracker:%i", beatTracker);
   VXGfxPrint(0, 10 * TEXT_LINE, COLOUR_BLUE, text);
+  DrawOnsetStatus();
 
   for (GameObjectInstance& marker : sEditorPool) {
     if (!(marker.flag & FLAG_ACTIVE)) continue;
@@ -331,6 +439,9 @@ void ChartEditorDraw()
 void ChartEditorFree()
 {
   sEditorOpen = false;
+  char summary[256];
+  ChartEditorVisitSummary(summary, sizeof summary);
+  std::printf("%s\n", summary);
   const int recorded = sNoteCount;
   if (!ChartEditorAppendNotes(CHART_EDITOR_BEATS_PATH) && recorded > 0)
     std::printf("Unable to write %s: %d recorded notes are kept for the next visit\n", sChartOutPath.c_str(),
@@ -403,6 +514,18 @@ VX_DEBUG_REGISTER
     if (beatTracker >= sNoteCount) return false;
     *out = sNoteLanes[beatTracker];
     return true;
+  });
+  // The song's onsets once the recorder has them, and the selected note's distance to the
+  // nearest one (milliseconds, late above 0).
+  VXDebugRegisterGetter("editor.onsets", [](double* out) {
+    if (!OnsetsKnown()) return false;
+    *out = (double)sOnsets->times.size();
+    return true;
+  });
+  VXDebugRegisterGetter("editor.selectedOnsetMs", [](double* out) {
+    if (!OnsetsKnown() || !HasMarker(beatTracker)) return false;
+    *out = 1000.0 * ChartCheckNearest(sOnsets->times, sNoteTimes[beatTracker] - sEditorMusic.songStart);
+    return !std::isnan(*out);
   });
   // The height of the newest note's marker: it moves with the chart.
   VXDebugRegisterGetter("editor.lastMarkerY", [](double* out) {

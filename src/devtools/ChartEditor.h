@@ -29,6 +29,10 @@ void ChartEditorFormatSongPosition(unsigned ms, char* out, size_t size);
 // were, when the file cannot be read or written; the caller reports it.
 bool ChartEditorAppendNotes(const char* path);
 
+// The line printed on leaving: how this visit's notes lie on the song's onsets (the median
+// distance, the share within 30 ms, the shift that would fit them best).
+void ChartEditorVisitSummary(char* out, size_t size);
+
 // For tests and the harness.
 int ChartEditorNoteCount();
 int ChartEditorNoteLane(int index);  // 0 for a removed note

@@ -129,6 +129,7 @@ int SystemUpdate(System* s)
 {
   if (!s) return ERR_INVALID_PARAM;
   if (!s->initialized) return ERR_UNINITIALIZED;
+  ReapStreams(s);
   DropPendingEntries(s);
   RewindOnPlayEntries(s);
   if (CheckDeviceLost(s)) {  // from here on the frame clock drives the mixer
@@ -158,7 +159,8 @@ int SystemRelease(System* s)
   if (!s) return ERR_INVALID_PARAM;
   CloseDevice(s);
   if (s->sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  for (CacheEntry& e : s->cache) e.samples.reset();  // each worker stops before its samples go
+  for (std::unique_ptr<Stream>& st : s->streams) st.reset();  // each worker stops before its window goes
+  for (CacheEntry& e : s->cache) e.samples.reset();           // each worker stops before its samples go
   int result = RESULT_OK;
   if (s->wav.file && !WavClose(&s->wav)) result = ERR_OUTPUT_FILE;
   if (sExitWriter == &s->wav) sExitWriter = nullptr;
@@ -171,10 +173,19 @@ uint64_t SystemDecodeCount(const System* s) { return s ? s->decodes : 0; }
 uint64_t SystemSampleBytes(System* s)
 {
   uint64_t bytes = 0;
-  if (s)
-    for (const CacheEntry& e : s->cache)
-      if (e.used) bytes += SampleBytes(e.samples.get());
+  if (!s) return 0;
+  for (const CacheEntry& e : s->cache)
+    if (e.used) bytes += SampleBytes(e.samples.get());
+  for (const std::unique_ptr<Stream>& st : s->streams)
+    if (st) bytes += StreamBytes(st.get());
   return bytes;
+}
+
+uint64_t SystemStarvedMixCount(System* s)
+{
+  if (!s) return 0;
+  MixLock lock(s);
+  return s->starved;
 }
 
 int SystemCreateSound(System* s, const char* path, unsigned mode, SoundHandle* out)
@@ -258,7 +269,8 @@ int SoundGetLength(System* s, SoundHandle sound, unsigned* ms)
   bool done;
   Samples* samples = s->cache[slot->cache].samples.get();
   EnsureDecoding(samples);
-  const uint64_t frames = WaitDecoded(samples, UINT64_MAX, &done);
+  const uint64_t frames =
+      samples->streamed ? StreamedLength(samples) : WaitDecoded(samples, UINT64_MAX, &done);
   *ms = (unsigned)(frames * 1000 / SAMPLE_RATE);
   return RESULT_OK;
 }
@@ -279,6 +291,7 @@ int SoundRelease(System* s, SoundHandle sound)
     for (int i = 0; i < s->channelNum; ++i)
       if (s->channels[i].active && s->channels[i].sound == sound.id) FreeChannel(&s->channels[i]);
   }
+  ReapStreams(s);  // their windows go now
   CacheEntry* e = &s->cache[slot->cache];
   if (!slot->onPlay) e->keepRefs--;
   if (--e->refs == 0) {
@@ -287,7 +300,7 @@ int SoundRelease(System* s, SoundHandle sound)
     const uint64_t frames = Ready(e->samples.get(), &done);
     if (e->stale)
       DropEntry(e);
-    else if (!done || frames > KEEP_IDLE_FRAMES_MAX)
+    else if (!done || frames > KEEP_IDLE_FRAMES_MAX || e->samples->streamed)
       e->dropPending = true;  // kept to the frame's end: the next state's Load may want it
   }
   slot->used = false;

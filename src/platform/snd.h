@@ -1,8 +1,10 @@
 // Our own sound layer: a mixer on an SDL audio device (or advanced by the game's frame clock
 // when there is no device), channels with volume, pause, position and spectrum. A sound is
-// checked at load and decoded in order by a worker thread of its own; the device plays what is
-// decoded so far, and whatever must not depend on timing (a position, a length, a spectrum,
-// the clock-driven mix) waits for the samples it needs. Handles are index plus generation;
+// checked at load and decoded in order by a worker thread of its own; a long one is streamed:
+// its first second is kept, and each channel playing it has a window of a few seconds that a
+// worker decodes ahead. The device plays what is decoded so far, and whatever must not depend
+// on timing (a position, a length, a spectrum, the clock-driven mix) waits for the samples it
+// needs. Handles are index plus generation;
 // null and stale ones are refused. Every call returns a result code (RESULT_OK = 0);
 // ResultText gives its text.
 //
@@ -55,7 +57,7 @@ constexpr int OUTPUT_CHANNELS = 2;
 constexpr int CHANNEL_NUM_MAX = 256;
 constexpr int SOUND_NUM_MAX = 512;
 constexpr int SPECTRUM_BANDS_MAX = 4096;
-constexpr unsigned MODE_DEFAULT = 0;  // plays once, decoded to memory
+constexpr unsigned MODE_DEFAULT = 0;  // plays once; decoded to memory, streamed if long
 // Checked at load, decoded only once it is first played (or its length asked): a sound that
 // may never play costs no memory. A later default load of the same file starts the decoding.
 constexpr unsigned MODE_DECODE_ON_PLAY = 1;
@@ -122,8 +124,18 @@ uint64_t SystemDecodeCount(const System* sys);  // files decoded so far (cache m
 // Tests: every decode worker waits this long between its last samples and marking the sound
 // complete, so a test can show that no output depends on when a worker finishes.
 void DelayDecodeFinishForTests(int milliseconds);
-// Bytes of decoded samples held (sounds in use, and short ones kept for their next load).
+// Bytes of decoded samples held (sounds in use, short ones kept for their next load, and the
+// windows of the long ones being played).
 uint64_t SystemSampleBytes(System* sys);
+// Mixes on a device that found a long sound's window short of the frames it needed (its
+// decoder fell behind): each one a stretch of silence in that sound, which waits there.
+uint64_t SystemStarvedMixCount(System* sys);
+// Tests: every stream's worker stops while held; each of its decoded pieces takes this much
+// longer.
+void HoldStreamsForTests(bool held);
+void SlowStreamsForTests(int microsecondsPerPiece);
+// Tests: mixes as the device callback does (what is decoded, no waiting) without a device.
+int SystemMixAsDeviceForTests(System* sys, int16_t* out, int frames);
 
 int SystemCreateSound(System* sys, const char* path, unsigned mode, SoundHandle* out);
 int SystemPlaySound(System* sys, SoundHandle sound, bool paused, ChannelHandle* out);
@@ -134,7 +146,8 @@ int SoundGetLength(System* sys, SoundHandle sound, unsigned* ms);        // wait
 // its last release (its worker stops first), so a state that loads the song the last one
 // released finds it decoded; a short sound's samples stay for the next load of the file.
 int SoundRelease(System* sys, SoundHandle sound);
-int SoundWaitDecoded(System* sys, SoundHandle sound);  // blocks until the whole sound is there
+// Blocks until the whole sound is decoded (a streamed one: its head, and its length is known).
+int SoundWaitDecoded(System* sys, SoundHandle sound);
 
 int ChannelSetVolume(System* sys, ChannelHandle ch, float volume);  // clamped to 0 .. 1
 int ChannelGetVolume(System* sys, ChannelHandle ch, float* volume);

@@ -178,15 +178,51 @@ void Resample(const float* in, uint32_t inFrames, int channels, int inRate, int 
   ResamplerPull(&r, out);
 }
 
-int DecoderOpen(const char* path, int outRate, Decoder* d, uint64_t* estimatedFrames)
+int SourceOpen(const char* path, int* fd)
 {
-  if (estimatedFrames) *estimatedFrames = 0;
-  if (!path || !d || outRate <= 0) return ERR_INVALID_PARAM;
-  *d = Decoder();
+  *fd = -1;
+  if (!path) return ERR_INVALID_PARAM;
   // Opened without blocking, and only a regular file: a FIFO in the game folder must not stall
   // the game, nor a device stream without end. Anything else reads as a missing file.
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int f = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (f < 0) return ERR_FILE_NOT_FOUND;
+  struct stat st;
+  if (fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(f);
+    return ERR_FILE_NOT_FOUND;
+  }
+  *fd = f;
+  return RESULT_OK;
+}
+
+int SourceReopen(int fd, const char* path)
+{
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  const int f = fd >= 0 ? open(self, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+  return f >= 0 || !path ? f : open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+int DecoderOpen(const char* path, int outRate, Decoder* d, uint64_t* estimatedFrames)
+{
+  int fd = -1;
+  const int r = SourceOpen(path, &fd);
+  if (r != RESULT_OK) {
+    if (estimatedFrames) *estimatedFrames = 0;
+    return r;
+  }
+  return DecoderOpenFd(fd, outRate, d, estimatedFrames);
+}
+
+int DecoderOpenFd(int fd, int outRate, Decoder* d, uint64_t* estimatedFrames)
+{
+  if (estimatedFrames) *estimatedFrames = 0;
   if (fd < 0) return ERR_FILE_NOT_FOUND;
+  if (!d || outRate <= 0) {
+    close(fd);
+    return ERR_INVALID_PARAM;
+  }
+  *d = Decoder();
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);

@@ -68,6 +68,13 @@ struct Decoder
 // as the file's header gives it (0 when unknown). Returns a result code of snd.h; on failure
 // nothing stays open.
 int DecoderOpen(const char* path, int outRate, Decoder* d, uint64_t* estimatedFrames);
+// The same on a file already open; the decoder takes fd (closes it on failure too).
+int DecoderOpenFd(int fd, int outRate, Decoder* d, uint64_t* estimatedFrames);
+// Opens a sound file as DecoderOpen does (a regular file only, never blocking): *fd, or -1.
+int SourceOpen(const char* path, int* fd);
+// A new opening of the file behind fd, with an offset of its own (for a second decoder), even
+// if the path now names another file; from the path where that is not to be had. -1 on failure.
+int SourceReopen(int fd, const char* path);
 // The next piece of the sound, in order: *frames frames at *pcm (interleaved, d->channels),
 // valid until the next call. *frames == 0 at the end, with ERR_FILE_READ if reading failed
 // (what came before stays good).

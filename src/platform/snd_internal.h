@@ -1,10 +1,12 @@
 // What the sound layer's files share: the records of a System, its sounds, their samples and
 // the cache, and the calls one part makes of another. Private to src/platform/snd*.cpp.
-// Threads: see each file's opening lines; the mix lock is the device's own (MixLock).
+// Threads: see each file's opening lines; the mix lock is MixLock, which the device callbacks hold while they mix.
 #pragma once
 
 #include <SDL.h>
 
+#include <sys/mman.h>
+#include <time.h>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -14,8 +16,6 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
-#include <time.h>
-#include <sys/mman.h>
 
 #include "platform/snd.h"
 #include "platform/snd_decode.h"
@@ -35,11 +35,23 @@ constexpr int MIX_CHUNK = 1024;
 constexpr int INDEX_BITS = 12;
 constexpr uint32_t INDEX_MASK = (1u << INDEX_BITS) - 1;
 // Decoded samples live in blocks that never move, so the mixer can read the front of a sound
-// while its worker appends to the back.
+// while its worker appends to the back. The first block is sized to the sound as its header
+// tells (a short tone takes what it needs), the others are of one size.
 constexpr int BLOCK_SHIFT = 16;
 constexpr uint32_t BLOCK_FRAMES = 1u << BLOCK_SHIFT;
-constexpr uint32_t BLOCK_NUM_MAX = (DECODE_FRAMES_MAX + BLOCK_FRAMES - 1) / BLOCK_FRAMES;
-constexpr size_t BLOCK_BYTES_MAX = (size_t)BLOCK_FRAMES * 2 * sizeof(int16_t);  // stereo
+constexpr uint32_t BLOCK_NUM_MAX = (DECODE_FRAMES_MAX + BLOCK_FRAMES - 1) / BLOCK_FRAMES + 1;
+// A sound longer than KEEP_IDLE_FRAMES_MAX (or of unknown length) is streamed: its first
+// second is decoded at load and kept while it is loaded, so a play starts at once, and each
+// channel that plays it has a window of its own that a worker decodes ahead of it.
+constexpr uint32_t HEAD_FRAMES = SAMPLE_RATE;
+constexpr int STREAM_BLOCK_SHIFT = 14;
+constexpr uint32_t STREAM_BLOCK_FRAMES = 1u << STREAM_BLOCK_SHIFT;  // 64 KiB of stereo
+constexpr uint32_t STREAM_RING_BLOCKS = 16;                         // 5.5 s, 1 MiB of stereo
+// Behind the channel's position the window keeps what the spectrum reads (its last 2N
+// frames), and a little more so a short step back needs no decoding from the start again.
+constexpr uint64_t STREAM_HISTORY_FRAMES = 2 * SPECTRUM_BANDS_MAX;
+constexpr uint64_t STREAM_BEHIND_FRAMES = 4 * STREAM_BLOCK_FRAMES;
+constexpr uint64_t FRAMES_UNKNOWN = UINT64_MAX;
 // The longest frame the clock counts, and the most it mixes in one update.
 constexpr double CLOCK_STEP_MAX_SECONDS = 86400.0;
 constexpr int64_t CLOCK_MIX_MAX_FRAMES = SAMPLE_RATE;
@@ -48,18 +60,23 @@ constexpr int64_t CLOCK_MIX_MAX_FRAMES = SAMPLE_RATE;
 // its release, not kept by the allocator for a thread that has finished.
 struct BlockUnmap
 {
-  void operator()(int16_t* block) const { munmap(block, BLOCK_BYTES_MAX); }
+  size_t bytes = 0;
+  void operator()(int16_t* block) const { munmap(block, bytes); }
 };
 using Block = std::unique_ptr<int16_t, BlockUnmap>;
+Block MapBlock(size_t bytes);
 
-// The samples of one file. Its filler (the loading thread, then the worker) appends in order
-// and publishes how far it got in `decoded`; everyone else reads only below that.
+// The samples of one file (of a streamed one, its head). Its filler (the loading thread, then
+// the worker) appends in order and publishes how far it got in `decoded`; everyone else reads
+// only below that.
 struct Samples
 {
   int channels = 0;
+  uint32_t firstFrames = BLOCK_FRAMES;  // the first block's size; the others hold BLOCK_FRAMES
   Block blocks[BLOCK_NUM_MAX];
+  std::atomic<size_t> mappedBytes{0};
   std::atomic<uint32_t> decoded{0};
-  std::atomic<bool> done{false};  // decoded is the whole sound
+  std::atomic<bool> done{false};  // decoded is the whole sound, or the whole head
   std::atomic<bool> cancel{false};
   std::mutex mutex;  // for waiting on `more`
   std::condition_variable more;
@@ -67,16 +84,55 @@ struct Samples
   std::thread worker;
   bool deferred = false;  // opened and checked, nothing decoded yet (the main thread starts it)
   uint64_t estimate = 0;  // the header's length, to choose between decoding at once or on the worker
+  bool streamed = false;  // decoded holds the head only; channels play it through streams
+  int source = -1;        // the file as loaded, for the streams to open again (main thread)
+  std::string path;       // where it came from, if the open file cannot be opened again
+  uint64_t length = FRAMES_UNKNOWN;  // a streamed sound's length once asked for (main thread)
 
-  ~Samples()
+  ~Samples();
+  // Frame `frame` (below decoded) and how many frames follow it in the same block.
+  const int16_t* Run(uint64_t frame, uint32_t* run) const
   {
-    cancel.store(true, std::memory_order_relaxed);
-    if (worker.joinable()) worker.join();
-    DecoderClose(&decoder);
+    if (frame < firstFrames) {
+      *run = firstFrames - (uint32_t)frame;
+      return blocks[0].get() + (size_t)frame * channels;
+    }
+    const uint64_t rest = frame - firstFrames;
+    *run = BLOCK_FRAMES - (uint32_t)(rest & (BLOCK_FRAMES - 1));
+    return blocks[1 + (rest >> BLOCK_SHIFT)].get() + (size_t)(rest & (BLOCK_FRAMES - 1)) * channels;
   }
-  const int16_t* Frame(uint64_t frame) const
+};
+
+// One channel's window of a streamed sound. Its worker decodes the sound from the start with a
+// decoder of its own and keeps the frames [ringLo, cursor) (those from headFrames on; the head
+// comes from the sound's samples) in a ring of blocks, frame f at block (f / STREAM_BLOCK_FRAMES)
+// mod STREAM_RING_BLOCKS. `want` is where the channel is (or goes, at a seek): the worker keeps
+// what lies behind it for the spectrum and fills the ring ahead. The bounds are guarded by
+// `mutex`, which readers hold while they read the ring; the worker writes the frames from
+// `cursor` on without it, which no reader touches, and holds it only to move the bounds.
+struct Stream
+{
+  int channels = 0;
+  uint32_t headFrames = 0;
+  Block ring;
+  std::mutex mutex;
+  std::condition_variable more;  // the worker tells waiting readers
+  std::condition_variable wake;  // the main thread tells the worker (the device callback does not)
+  uint64_t want = 0;
+  uint64_t ringLo = 0, cursor = 0;
+  uint64_t total = FRAMES_UNKNOWN;  // once the decoder has met the end
+  uint64_t touched = 0;             // ring frames ever written, capped at the ring's size
+  bool cancel = false;
+  int source = -1;  // the worker's own opening of the file, until its decoder takes it
+  Decoder decoder;
+  std::thread worker;
+
+  ~Stream();
+  int16_t* Slot(uint64_t frame) const
   {
-    return blocks[frame >> BLOCK_SHIFT].get() + (size_t)(frame & (BLOCK_FRAMES - 1)) * channels;
+    const uint64_t block = (frame >> STREAM_BLOCK_SHIFT) % STREAM_RING_BLOCKS;
+    return ring.get() +
+           (size_t)(block * STREAM_BLOCK_FRAMES + (frame & (STREAM_BLOCK_FRAMES - 1))) * channels;
   }
 };
 
@@ -110,9 +166,11 @@ struct ChannelSlot
   uint32_t gen = 0;
   uint32_t sound = 0;  // the sound handle's id
   Samples* samples = nullptr;
-  uint64_t pos = 0;  // frames played
+  Stream* stream = nullptr;  // a streamed sound's window (owned by System::streams)
+  bool seeking = false;      // a seek waits for its window: the mixer passes the channel by
+  uint64_t pos = 0;          // frames played
   float volume = 1.0f;
-  uint64_t serial = 0;  // start order, for stealing the oldest
+  uint64_t serial = 0;      // start order, for stealing the oldest
   uint64_t cbStartPos = 0;  // pos at the start of the last device callback
 };
 
@@ -190,6 +248,7 @@ struct System
   double latencyMaxMs = 0;
   uint64_t latencyCount = 0;
   uint64_t underruns = 0;
+  uint64_t starved = 0;  // mixes that found a stream's window short of what they needed
   uint64_t callbacks = 0;
   double callbackMaxUs = 0;
   float callbackUs[CALLBACK_TIMES_KEPT];
@@ -201,6 +260,7 @@ struct System
   uint64_t useTick = 0;
   SoundSlot sounds[SOUND_NUM_MAX];
   ChannelSlot channels[CHANNEL_NUM_MAX];
+  std::unique_ptr<Stream> streams[CHANNEL_NUM_MAX];  // channel i's, kept until the main thread lets it go
   CacheEntry cache[CACHE_NUM];
   float accum[2 * MIX_CHUNK];
   int16_t scratch[2 * MIX_CHUNK];
@@ -247,6 +307,27 @@ void RewindOnPlayEntries(System* s);
 void DropPendingEntries(System* s);
 void TrimCache(System* s);
 CacheEntry* FreeEntry(System* s);
+
+// snd_stream.cpp: the streams' windows (main thread, but for each stream's worker and reads
+// from the mix).
+std::unique_ptr<Stream> StartStream(Samples* head);
+// Frames held from `frame` on, from the head and the window together (stream mutex held).
+uint64_t StreamAvail(const Stream* st, uint64_t frame);
+// Frame `frame` and how many frames after it lie in one stretch of memory; null if not held
+// (stream mutex held).
+const int16_t* StreamRun(const Stream* st, const Samples* head, uint64_t frame, uint32_t* run);
+// Moves the window to `want` and waits until `count` frames from `from` on are held, or the
+// sound is known to end before (main thread). Returns what is held from there.
+uint64_t StreamWait(Stream* st, uint64_t want, uint64_t from, uint64_t count);
+// The first frame the spectrum reads at `frame`.
+uint64_t HistoryFrom(uint64_t frame);
+// Moves the window to `frame` and waits until it holds that frame and the spectrum's frames
+// before it (true), or the sound is known to end first (false).
+bool StreamWaitAt(Stream* st, uint64_t frame);
+// A streamed sound's length: decodes it through once, on this thread, the first time.
+uint64_t StreamedLength(Samples* head);
+size_t StreamBytes(Stream* st);
+void ReapStreams(System* s);
 
 // snd_mixer.cpp: the mix and the channels (the mix lock held, where there is a device).
 void FreeChannel(ChannelSlot* c);

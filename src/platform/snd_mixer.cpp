@@ -1,9 +1,11 @@
 // The mix and the channels: what each playing channel adds to the output, the frame clock's
 // waits, and the channel calls. Threads: the mix runs on the device's audio thread (or the main
 // thread on the frame clock); every channel change on the main thread holds the mix lock.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cmath>
+#include <memory>
+#include <mutex>
 
 #include "platform/snd_internal.h"
 #include "platform/snd_spectrum.h"
@@ -28,7 +30,9 @@ void FreeChannel(ChannelSlot* c)
 {
   c->active = false;
   c->paused = false;
+  c->seeking = false;
   c->samples = nullptr;
+  c->stream = nullptr;  // the main thread lets it go (ReapStreams)
   c->gen = NextGen(c->gen);
 }
 
@@ -40,24 +44,78 @@ void WaitForMix(System* s, int64_t frames)
 {
   for (int ci = 0; ci < s->channelNum; ++ci) {
     ChannelSlot* c = &s->channels[ci];
+    if (!c->active || c->paused) continue;
     bool done;
-    if (c->active && !c->paused) WaitDecoded(c->samples, c->pos + (uint64_t)frames + 1, &done);
+    if (c->stream)
+      StreamWait(c->stream, c->pos, c->pos, (uint64_t)frames + 1);
+    else
+      WaitDecoded(c->samples, c->pos + (uint64_t)frames + 1, &done);
   }
 }
 
 // The channels move on by `frames` as if they had played them (a frame too long to mix).
 void SkipAhead(System* s, int64_t frames)
 {
-  WaitForMix(s, frames);
   for (int ci = 0; ci < s->channelNum; ++ci) {
     ChannelSlot* c = &s->channels[ci];
     if (!c->active || c->paused) continue;
+    if (c->stream) {  // its window goes there at once
+      const uint64_t to = c->pos + (uint64_t)frames;
+      if (StreamWaitAt(c->stream, to))
+        c->pos = to;
+      else
+        FreeChannel(c);  // it ended on the way
+      continue;
+    }
     bool done;
-    const uint64_t ready = Ready(c->samples, &done);
+    const uint64_t ready = WaitDecoded(c->samples, c->pos + (uint64_t)frames + 1, &done);
     c->pos = c->pos + (uint64_t)frames < ready ? c->pos + (uint64_t)frames : ready;
     if (done && c->pos >= ready) FreeChannel(c);
   }
 }
+
+namespace {
+
+void AddFrames(float* dst, const int16_t* src, int len, int channels, float v)
+{
+  if (channels == 2) {
+    for (int k = 0; k < 2 * len; ++k) dst[k] += src[k] * v;
+  } else {
+    for (int k = 0; k < len; ++k) {
+      float x = src[k] * v;
+      dst[2 * k] += x;
+      dst[2 * k + 1] += x;
+    }
+  }
+}
+
+// A streamed channel's next frames: what its window holds of them. Short of that (its worker
+// fell behind, which only a device can see: the frame clock waits) the rest is silence, the
+// channel stays where it got to, and the mix counts it.
+void MixStreamed(System* s, ChannelSlot* c, int n)
+{
+  Stream* st = c->stream;
+  bool ended;
+  {
+    std::lock_guard<std::mutex> lock(st->mutex);  // the worker holds it only to move its bounds
+    const uint64_t held = StreamAvail(st, c->pos);
+    const int m = held < (uint64_t)n ? (int)held : n;
+    for (int i = 0; i < m;) {
+      uint32_t run = 0;
+      const int16_t* src = StreamRun(st, c->samples, c->pos + i, &run);
+      const int len = (int)run < m - i ? (int)run : m - i;
+      AddFrames(s->accum + 2 * i, src, len, st->channels, c->volume);
+      i += len;
+    }
+    c->pos += m;
+    st->want = c->pos;
+    ended = st->total != FRAMES_UNKNOWN && c->pos >= st->total;
+    if (!ended && m < n) ++s->starved;
+  }
+  if (ended) FreeChannel(c);  // plays once
+}
+
+}  // namespace
 
 // Each playing channel adds what is decoded of its next frames (the device never waits for a
 // worker; the frame clock has waited before it comes here).
@@ -68,28 +126,21 @@ void MixUnlocked(System* s, int16_t* out, int frames)
     std::memset(s->accum, 0, sizeof(float) * 2 * n);
     for (int ci = 0; ci < s->channelNum; ++ci) {
       ChannelSlot* c = &s->channels[ci];
-      if (!c->active || c->paused) continue;
+      if (!c->active || c->paused || c->seeking) continue;
+      if (c->stream) {
+        MixStreamed(s, c, n);
+        continue;
+      }
       const Samples* d = c->samples;
       bool done;
       const uint64_t ready = Ready(d, &done);
       uint64_t left = ready > c->pos ? ready - c->pos : 0;
       int m = left < (uint64_t)n ? (int)left : n;
-      const float v = c->volume;
       for (int i = 0; i < m;) {  // a stretch within one block at a time
-        const uint64_t at = c->pos + i;
-        int len = (int)(BLOCK_FRAMES - (at & (BLOCK_FRAMES - 1)));
-        if (len > m - i) len = m - i;
-        const int16_t* src = d->Frame(at);
-        float* dst = s->accum + 2 * i;
-        if (d->channels == 2) {
-          for (int k = 0; k < 2 * len; ++k) dst[k] += src[k] * v;
-        } else {
-          for (int k = 0; k < len; ++k) {
-            float x = src[k] * v;
-            dst[2 * k] += x;
-            dst[2 * k + 1] += x;
-          }
-        }
+        uint32_t run = 0;
+        const int16_t* src = d->Run(c->pos + i, &run);
+        const int len = (int)run < m - i ? (int)run : m - i;
+        AddFrames(s->accum + 2 * i, src, len, d->channels, c->volume);
         i += len;
       }
       c->pos += m;
@@ -114,6 +165,14 @@ int SystemMix(System* s, int16_t* out, int frames)
   return RESULT_OK;
 }
 
+int SystemMixAsDeviceForTests(System* s, int16_t* out, int frames)
+{
+  if (!s || !out || frames < 0) return ERR_INVALID_PARAM;
+  MixLock lock(s);
+  MixUnlocked(s, out, frames);
+  return RESULT_OK;
+}
+
 int SystemPlaySound(System* s, SoundHandle sound, bool paused, ChannelHandle* out)
 {
   if (out) *out = {};
@@ -123,6 +182,10 @@ int SystemPlaySound(System* s, SoundHandle sound, bool paused, ChannelHandle* ou
   if (!slot) return ERR_INVALID_HANDLE;
   Samples* samples = s->cache[slot->cache].samples.get();
   EnsureDecoding(samples);
+  // A long sound plays through a window of its own, whose worker starts now (not under the
+  // mix lock). Without one to be had it plays its head.
+  std::unique_ptr<Stream> stream = samples->streamed ? StartStream(samples) : nullptr;
+  std::unique_ptr<Stream> old;  // the stream of a channel taken over goes after the lock
 
   MixLock lock(s);
   // A free channel, or else the one that has played longest gives way.
@@ -135,10 +198,14 @@ int SystemPlaySound(System* s, SoundHandle sound, bool paused, ChannelHandle* ou
       if (s->channels[i].serial < c->serial) c = &s->channels[i];
     FreeChannel(c);
   }
+  const int index = (int)(c - s->channels);
+  old = std::move(s->streams[index]);
+  s->streams[index] = std::move(stream);
   c->active = true;
   c->paused = paused;
   c->sound = sound.id;
   c->samples = samples;
+  c->stream = s->streams[index].get();
   c->pos = 0;
   c->cbStartPos = 0;
   c->volume = 1.0f;
@@ -221,11 +288,45 @@ int ChannelSetPosition(System* s, ChannelHandle ch, unsigned ms)
   if (!s) return ERR_INVALID_PARAM;
   const uint64_t frame = (uint64_t)ms * SAMPLE_RATE / 1000;
   Samples* samples = nullptr;
+  Stream* stream = nullptr;
   {
     MixLock lock(s);
     ChannelSlot* c = FindChannel(s, ch);
     if (!c) return ERR_INVALID_HANDLE;
     samples = c->samples;
+    stream = c->stream;
+    if (stream) {
+      // Its window moves there; until it holds the frame and what the spectrum reads before
+      // it (or the sound is known to end first) the mixer passes the channel by.
+      std::lock_guard<std::mutex> streamLock(stream->mutex);
+      const uint64_t from = HistoryFrom(frame);
+      if (StreamAvail(stream, from) > frame - from) {
+        c->pos = c->cbStartPos = frame;
+        stream->want = frame;
+        return RESULT_OK;
+      }
+      if (stream->total != FRAMES_UNKNOWN && frame >= stream->total) return ERR_INVALID_POSITION;
+      c->seeking = true;
+    }
+  }
+  if (stream) {
+    const bool there = StreamWaitAt(stream, frame);
+    uint64_t back = 0;
+    {
+      MixLock lock(s);
+      ChannelSlot* c = FindChannel(s, ch);  // only this thread ends a seeking channel
+      if (!c) return ERR_INVALID_HANDLE;
+      if (there) {
+        c->seeking = false;
+        c->pos = c->cbStartPos = frame;
+        return RESULT_OK;
+      }
+      back = c->pos;
+    }
+    StreamWaitAt(stream, back);  // beyond the end: its window goes back to where it was
+    MixLock lock(s);
+    if (ChannelSlot* c = FindChannel(s, ch)) c->seeking = false;
+    return ERR_INVALID_POSITION;
   }
   // Whether the sound reaches that far may not be known yet. The samples stay while we wait:
   // only this thread releases sounds.
@@ -245,24 +346,40 @@ int ChannelGetSpectrum(System* s, ChannelHandle ch, float* values, int count, in
       channelOffset >= OUTPUT_CHANNELS || (window != WINDOW_RECT && window != WINDOW_HAMMING))
     return ERR_INVALID_PARAM;
   const Samples* d = nullptr;
+  Stream* st = nullptr;
   uint64_t pos = 0;
   float volume = 0;
   {
     SND_CHANNEL_OP(s, ch, c);
     d = c->samples;
+    st = c->stream;
     pos = c->pos;
     volume = c->volume;
   }
   // What the channel put out last: the 2N frames before its position, at its volume
   // (silence before the start). A paused channel keeps showing its last output. Those frames
-  // are decoded (the channel has played them) and stay: only this thread releases sounds.
+  // are decoded (the channel has played them, or its seek waited for them) and stay: only
+  // this thread releases sounds, and a window keeps them behind its channel.
   const int n = 2 * count;
   const int side = channelOffset < d->channels ? channelOffset : d->channels - 1;
   const float scale = volume / 32768.0f;
-  for (int i = 0; i < n; ++i) {
-    int64_t k = (int64_t)pos - n + i;
-    s->spectrumIn[i] = k >= 0 ? d->Frame((uint64_t)k)[side] * scale : 0.0f;
+  const int before = pos < (uint64_t)n ? n - (int)pos : 0;
+  for (int i = 0; i < before; ++i) s->spectrumIn[i] = 0.0f;
+  std::unique_lock<std::mutex> streamLock;
+  if (st) streamLock = std::unique_lock<std::mutex>(st->mutex);
+  for (int i = before; i < n;) {
+    const uint64_t k = pos - (uint64_t)(n - i);
+    uint32_t run = 0;
+    const int16_t* src = st ? StreamRun(st, d, k, &run) : d->Run(k, &run);
+    int len = (int)run < n - i ? (int)run : n - i;
+    if (!src) {  // a device's window not there yet: nothing to show
+      len = 1;
+      s->spectrumIn[i] = 0.0f;
+    }
+    for (int j = 0; src && j < len; ++j) s->spectrumIn[i + j] = src[(size_t)j * d->channels + side] * scale;
+    i += len;
   }
+  if (streamLock.owns_lock()) streamLock.unlock();
   return SpectrumCompute(s->spectrumIn, count, window, values) ? RESULT_OK : ERR_INVALID_PARAM;
 }
 

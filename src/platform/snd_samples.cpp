@@ -3,14 +3,15 @@
 // appends to that sound's samples only, publishing through its atomics. No mix lock but where
 // a rewind must know nothing plays the sound.
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "platform/snd_internal.h"
@@ -19,34 +20,33 @@ namespace snd {
 
 namespace {
 
-Block NewBlock()
-{
-  void* p = mmap(nullptr, BLOCK_BYTES_MAX, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return Block(p == MAP_FAILED ? nullptr : (int16_t*)p);
-}
-
 // The filler's side: appends frames and tells waiters. False when the sound can take no more
 // (its memory ran out, or it reached the longest a sound may be).
 bool AppendSamples(Samples* d, const int16_t* pcm, uint32_t frames)
 {
   uint32_t have = d->decoded.load(std::memory_order_relaxed);  // only the filler writes it
   bool room = true;
-  if ((uint64_t)have + frames > DECODE_FRAMES_MAX) {
-    frames = DECODE_FRAMES_MAX - have;
+  const uint32_t most = d->streamed ? d->firstFrames : DECODE_FRAMES_MAX;  // a head ends with its block
+  if ((uint64_t)have + frames > most) {
+    frames = most - have;
     room = false;
   }
   while (frames > 0) {
-    const uint32_t block = have >> BLOCK_SHIFT, offset = have & (BLOCK_FRAMES - 1);
-    const uint32_t n = frames < BLOCK_FRAMES - offset ? frames : BLOCK_FRAMES - offset;
+    const uint32_t block = have < d->firstFrames ? 0 : 1 + ((have - d->firstFrames) >> BLOCK_SHIFT);
     if (!d->blocks[block]) {
-      d->blocks[block] = NewBlock();
+      const size_t bytes =
+          (size_t)(block == 0 ? d->firstFrames : BLOCK_FRAMES) * d->channels * sizeof(int16_t);
+      d->blocks[block] = MapBlock(bytes);
       if (!d->blocks[block]) {
         room = false;
         break;
       }
+      d->mappedBytes.fetch_add(bytes, std::memory_order_relaxed);
     }
-    std::memcpy(d->blocks[block].get() + (size_t)offset * d->channels, pcm,
-                sizeof(int16_t) * n * d->channels);
+    uint32_t run = 0;
+    int16_t* dst = const_cast<int16_t*>(d->Run(have, &run));
+    const uint32_t n = frames < run ? frames : run;
+    std::memcpy(dst, pcm, sizeof(int16_t) * n * d->channels);
     have += n;
     pcm += (size_t)n * d->channels;
     frames -= n;
@@ -107,6 +107,20 @@ int BeginDecoding(Samples* d)
   if (r != RESULT_OK) return r;
   if (frames == 0) return ERR_FILE_EMPTY;
   if (!AppendSamples(d, pcm, frames) && d->decoded.load(std::memory_order_relaxed) == 0) return ERR_MEMORY;
+  if (d->streamed) {
+    // The head, here: the load takes a millisecond or two longer and every play starts at
+    // once. A sound that ends within it is a short one after all.
+    while (d->decoded.load(std::memory_order_relaxed) < d->firstFrames && DecodePiece(d)) {}
+    bool ended = d->decoded.load(std::memory_order_relaxed) < d->firstFrames;
+    if (!ended) {  // as long as the head exactly? One more piece tells.
+      const int16_t* more = nullptr;
+      uint32_t extra = 0;
+      ended = DecoderNext(&d->decoder, &more, &extra) != RESULT_OK || extra == 0;
+    }
+    if (ended) d->streamed = false;
+    FinishSamples(d);
+    return RESULT_OK;
+  }
   if (d->estimate > 0 && d->estimate <= DECODE_AT_ONCE_FRAMES) {
     DecodeRest(d);
   } else {
@@ -134,10 +148,22 @@ uint64_t WaitDecoded(Samples* d, uint64_t frames, bool* done)
   return ready;
 }
 
-size_t SampleBytes(const Samples* d)
+Block MapBlock(size_t bytes)
 {
-  return (size_t)d->decoded.load(std::memory_order_acquire) * d->channels * sizeof(int16_t);
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return Block(p == MAP_FAILED ? nullptr : (int16_t*)p, BlockUnmap{bytes});
 }
+
+Samples::~Samples()
+{
+  cancel.store(true, std::memory_order_relaxed);
+  if (worker.joinable()) worker.join();
+  DecoderClose(&decoder);
+  if (source >= 0) close(source);
+}
+
+// What the sound holds in memory: its blocks as mapped.
+size_t SampleBytes(const Samples* d) { return d->mappedBytes.load(std::memory_order_relaxed); }
 
 void DropEntry(CacheEntry* e)
 {
@@ -158,7 +184,8 @@ void RewindOnPlayEntries(System* s)
     if (!e.used || e.stale || e.refs == 0 || e.keepRefs > 0 || !e.samples || e.samples->deferred) continue;
     bool done;
     const uint64_t frames = Ready(e.samples.get(), &done);
-    if (done && frames <= KEEP_IDLE_FRAMES_MAX) continue;  // short ones stay, as when released
+    if (done && frames <= KEEP_IDLE_FRAMES_MAX && !e.samples->streamed)
+      continue;  // short ones stay, as when released
     {
       MixLock lock(s);
       bool playing = false;
@@ -216,10 +243,26 @@ int StartDecode(const char* path, bool deferred, std::unique_ptr<Samples>* out)
 {
   std::unique_ptr<Samples> d(new (std::nothrow) Samples());
   if (!d) return ERR_MEMORY;
-  int r = DecoderOpen(path, SAMPLE_RATE, &d->decoder, &d->estimate);
+  int r = SourceOpen(path, &d->source);
+  if (r != RESULT_OK) return r;
+  r = DecoderOpenFd(SourceReopen(d->source, path), SAMPLE_RATE, &d->decoder, &d->estimate);
   if (r != RESULT_OK) return r;
   d->channels = d->decoder.channels;
   d->deferred = deferred;
+  d->streamed = d->estimate == 0 || d->estimate > KEEP_IDLE_FRAMES_MAX;
+  if (d->streamed) {
+    d->firstFrames = HEAD_FRAMES;
+    try {
+      d->path = path;
+    } catch (const std::bad_alloc&) {
+      return ERR_MEMORY;
+    }
+  } else {
+    // Sized to the header's length, with room for an MP3's frame or two more than it tells.
+    d->firstFrames = (uint32_t)(d->estimate + d->estimate / 64 + 1152);
+    close(d->source);  // a short sound is decoded whole, from the decoder just opened
+    d->source = -1;
+  }
   if (!deferred && (r = BeginDecoding(d.get())) != RESULT_OK) return r;
   *out = std::move(d);
   return RESULT_OK;

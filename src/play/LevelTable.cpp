@@ -6,12 +6,19 @@
 
 const char* const MENU_MUSIC_PATH = "./assets/bgm/highscore.mp3";
 
+// A level's song starts at clock 3.0 and a note reaches the perfect line 2.8 s after it is due:
+// due = onset + 0.20. The tutorial's practice song starts at T = 18.7: due = onset + 15.9 (its
+// six guided notes before that fall to no song).
+static constexpr double LEVEL_CHART_LEAD = 0.20;
+static constexpr double TUTORIAL_CHART_LEAD = 15.9;
+
 // Level 3 and the tutorial play on the same six-lane field; what differs is given here.
 struct SixLaneLevel
 {
   int stateId;
   const char* songPath;
   const char* beatsPath;
+  double chartLead;
   int perfectLineType;
   int keyMarkerType;
   float coverStartX;
@@ -25,6 +32,7 @@ static constexpr PlayLevel SixLaneRow(const SixLaneLevel& level)
       .stateId = level.stateId,
       .songPath = level.songPath,
       .beatsPath = level.beatsPath,
+      .chartLead = level.chartLead,
       .laneCount = 6,
       .keys = {0, 1, 2, 3, 4, 5},
       .laneX = {-40.0f, -25.0f, -10.0f, 10.0f, 25.0f, 40.0f},
@@ -48,6 +56,7 @@ constinit const PlayLevel LEVEL1_TABLE = {
     .stateId = STATE_LEVEL1,
     .songPath = "./assets/bgm/ForMyBabyBGM.mp3",
     .beatsPath = "./assets/beats/formybaby_beats.txt",
+    .chartLead = LEVEL_CHART_LEAD,
     .laneCount = 3,
     .keys = {0, 1, 2},
     .laneX = {-15.0f, 0.0f, 15.0f},
@@ -70,6 +79,7 @@ constinit const PlayLevel LEVEL2_TABLE = {
     .stateId = STATE_LEVEL2,
     .songPath = "./assets/bgm/April'sDanceBGM.mp3",
     .beatsPath = "./assets/beats/aprilsdance_beats.txt",
+    .chartLead = LEVEL_CHART_LEAD,
     .laneCount = 4,
     .keys = {1, 2, 3, 4},
     .laneX = {-25.0f, -10.0f, 10.0f, 25.0f},
@@ -92,6 +102,7 @@ constinit const PlayLevel LEVEL3_TABLE = SixLaneRow({
     .stateId = STATE_LEVEL3,
     .songPath = "./assets/bgm/05 - Sonata for Strings in G Major.mp3",
     .beatsPath = "./assets/beats/05 - Sonata for Strings in G Major_beats.txt",
+    .chartLead = LEVEL_CHART_LEAD,
     .perfectLineType = TYPE_PERFECT_LINE_6,
     .keyMarkerType = TYPE_KEY_MARKER_LEVEL3,
     .coverStartX = 90.0f,
@@ -103,6 +114,7 @@ constinit const PlayLevel TUTORIAL_TABLE = SixLaneRow({
     .stateId = STATE_TUTORIAL,
     .songPath = "./assets/bgm/ForMyBabyIntro.mp3",
     .beatsPath = "./assets/beats/formybaby_beats_tutorial.txt",
+    .chartLead = TUTORIAL_CHART_LEAD,
     .perfectLineType = TYPE_PERFECT_LINE_4,
     .keyMarkerType = TYPE_KEY_MARKER_LEVEL2,
     .coverStartX = 100.0f,

@@ -35,6 +35,8 @@ struct PlayLevel
   int stateId;
   const char* songPath;
   const char* beatsPath;
+  // A note on the song's moment o is due at o + chartLead on the state's clock.
+  double chartLead;
   int laneCount;
   int keys[PLAY_LANE_NUM_MAX];  // key index per lane, left to right (0 = A ... 5 = L)
   float laneX[PLAY_LANE_NUM_MAX];

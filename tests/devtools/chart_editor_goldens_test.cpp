@@ -1,6 +1,8 @@
 // Golden frames of the beat-chart recorder through the harness, at 800x600 and stretched to a
-// 1920x1080 full screen: the song's spectrum, a chart of markers in all six lanes and the
-// texts, in select mode while the song plays and in shift mode while it is paused. The
+// 1920x1080 full screen: the song's spectrum, a chart of markers in all six lanes, the row of
+// the song's onsets right of them (the selected note's nearest one long and white) and the
+// texts with the selected note's distance to it, in select mode while the song plays and in
+// shift mode while it is paused. The
 // harness runs in a copy of game/, since leaving the recorder appends to the beats file.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -16,16 +18,19 @@
 #include <initializer_list>
 #include <optional>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "click_track.h"
 #include "devtools/ChartEditor.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
 #include "engine/VXInput.h"
 #include "play/BeatChart.h"
+#include "play/LevelTable.h"
 #include "play/play_test_util.h"
 #include "private_mounts.h"
 
@@ -423,6 +428,7 @@ TEST_F(ChartEditorState, AnUnwritableFileIsReportedAndTheNotesKept)
   ChartEditorFree();
   EXPECT_EQ(
       ::testing::internal::GetCapturedStdout(),
+      "Recorder: 2 notes this visit; the song's onsets are unknown (it cannot be read)\n"
       "Unable to write ./assets/beats/formybaby_beats_tutorial.txt: 2 recorded notes are kept for the next "
       "visit\n");
   EXPECT_EQ(ChartEditorNoteCount(), 2);
@@ -437,6 +443,50 @@ TEST_F(ChartEditorState, AnUnwritableFileIsReportedAndTheNotesKept)
   EXPECT_EQ(chart[0], 1.0f);
   EXPECT_EQ(chart[2], 3.0f);
   EXPECT_EQ(ChartEditorNoteCount(), 0);
+}
+
+// The song's onsets on the recorder's clock: with a click track for the song (clicks every half
+// second from 1 s), a note tapped about 45 ms after a click reads as that much late, the
+// visit's summary counts it outside 30 ms and the two taps on clicks inside.
+TEST_F(ChartEditorState, NotesAreMeasuredAgainstTheSongsOnsets)
+{
+  fs::create_directories(dataDir / "assets/bgm");
+  ASSERT_TRUE(WriteClickTrack(TUTORIAL_TABLE.songPath, 1.0, 0.5, 20));
+  ChartEditorInit();
+  LeadIn();
+  const double songStart = Var("editor.playTime");  // the song starts on the next frame
+  Frame();
+  double count = 0;
+  std::string text;
+  ASSERT_TRUE(VXDebugReadVar("editor.onsets", &count, &text));
+  EXPECT_GE(count, 20);
+  EXPECT_LE(count, 21);  // aubio may take the noise floor's start for one
+
+  // Taps at the first frames past 1.040, 1.995 and 2.995 s into the song.
+  std::vector<double> late;
+  for (const double at : {1.040, 1.995, 2.995}) {
+    while (Var("editor.playTime") - songStart < at) Frame();
+    const double songTime = Tap({'A'}) - songStart;
+    late.push_back(songTime - std::round(songTime * 2.0) / 2.0);
+  }
+  ASSERT_EQ(Var("editor.beatTracker"), 0);  // the first note is selected
+  // aubio places a click's attack a few milliseconds before its first sample.
+  EXPECT_NEAR(Var("editor.selectedOnsetMs"), 1000.0 * late[0], 8.0);
+
+  ::testing::internal::CaptureStdout();
+  ChartEditorFree();
+  const std::vector<std::string> lines = Lines(::testing::internal::GetCapturedStdout());
+  ASSERT_FALSE(lines.empty());
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_match(lines[0], m,
+                       std::regex("Recorder: 3 notes this visit, a median ([0-9.]+) ms from an onset, "
+                                  "66\\.7 % within 30 ms; ([0-9.]+) ms (earlier|later) they would fit "
+                                  "best \\([0-9.]+ % within\\)")))
+      << lines[0];
+  std::vector<double> distances = {std::fabs(late[0]), std::fabs(late[1]), std::fabs(late[2])};
+  std::sort(distances.begin(), distances.end());
+  EXPECT_NEAR(std::stod(m[1]), 1000.0 * distances[1], 8.0);
 }
 
 TEST_F(ChartEditorState, EscapeLeadsToTheMainMenu)
@@ -469,6 +519,7 @@ TEST_F(ChartEditorState, AFullDiskLeavesTheChartAsItWas)
   ChartEditorFree();
   EXPECT_EQ(
       ::testing::internal::GetCapturedStdout(),
+      "Recorder: 3 notes this visit; the song's onsets are unknown (it cannot be read)\n"
       "Unable to write ./assets/beats/formybaby_beats_tutorial.txt: 3 recorded notes are kept for the next "
       "visit\n");
   EXPECT_EQ(ReadText(Beats()), before);

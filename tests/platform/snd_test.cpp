@@ -3,20 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_test_util.h"
 #include "platform/snd.h"
 #include "platform/snd_decode.h"
+#include "platform/snd_spectrum.h"
 
 using audiotest::Sine;
 using audiotest::TempDir;
 using audiotest::WriteSound;
 
 namespace {
+
+// A long sound holds its first second while it is loaded, and each channel playing it a
+// window of at most a mebibyte; a short one is held whole, in memory sized to it.
+constexpr uint64_t STEREO_HEAD_BYTES = 48000ull * 2 * sizeof(int16_t);
+constexpr uint64_t WINDOW_BYTES_MAX = 1ull << 20;
+void ExpectHeldWhole(uint64_t bytes, uint64_t frames, int channels)
+{
+  const uint64_t exact = frames * channels * sizeof(int16_t);
+  EXPECT_GE(bytes, exact);
+  EXPECT_LE(bytes, exact + exact / 50 + 8192) << "more than the sound needs";
+}
 
 class SndLayer : public ::testing::Test
 {
@@ -456,7 +470,7 @@ TEST_F(SndLayer, ALongSoundIsFreedAtItsLastReleaseAShortOneStays)
   snd::SoundHandle a = Load(longPath);
   snd::SoundHandle b = Load(longPath);
   ASSERT_EQ(snd::SoundWaitDecoded(sys, a), snd::RESULT_OK);
-  const uint64_t songBytes = 48000ull * 12 * 2 * sizeof(int16_t);
+  const uint64_t songBytes = STEREO_HEAD_BYTES;  // streamed: its first second
   EXPECT_EQ(snd::SystemSampleBytes(sys), songBytes);
   ASSERT_EQ(snd::SoundRelease(sys, a), snd::RESULT_OK);
   EXPECT_EQ(snd::SystemSampleBytes(sys), songBytes);  // b still plays it
@@ -470,7 +484,7 @@ TEST_F(SndLayer, ALongSoundIsFreedAtItsLastReleaseAShortOneStays)
 
   snd::SoundHandle tone = Load(shortPath);
   ASSERT_EQ(snd::SoundRelease(sys, tone), snd::RESULT_OK);
-  EXPECT_EQ(snd::SystemSampleBytes(sys), 24000u * sizeof(int16_t));  // kept for the next menu
+  ExpectHeldWhole(snd::SystemSampleBytes(sys), 24000, 1);  // kept for the next menu
   Advance(0);
   Load(shortPath);
   Load(longPath);
@@ -480,8 +494,8 @@ TEST_F(SndLayer, ALongSoundIsFreedAtItsLastReleaseAShortOneStays)
 TEST_F(SndLayer, ASoundDecodedOnPlayHoldsNothingUntilItPlaysAndThenSoundsTheSame)
 {
   std::string path = dir.File("preview.wav");
-  ASSERT_TRUE(WriteSound(path, 48000, 2, 48000 * 12, [](int f, int c) { return c ? 0.25 : (f % 100) / 400.0; }));
-  const uint64_t songBytes = 48000ull * 12 * 2 * sizeof(int16_t);
+  ASSERT_TRUE(
+      WriteSound(path, 48000, 2, 48000 * 12, [](int f, int c) { return c ? 0.25 : (f % 100) / 400.0; }));
   snd::SoundHandle now = Load(path);
   ASSERT_EQ(snd::SoundWaitDecoded(sys, now), snd::RESULT_OK);
   snd::ChannelHandle reference = Play(now);
@@ -498,7 +512,8 @@ TEST_F(SndLayer, ASoundDecodedOnPlayHoldsNothingUntilItPlaysAndThenSoundsTheSame
   snd::ChannelHandle c = Play(later);
   EXPECT_EQ(Mix(4800), expected);
   ASSERT_EQ(snd::SoundWaitDecoded(sys, later), snd::RESULT_OK);
-  EXPECT_EQ(snd::SystemSampleBytes(sys), songBytes);
+  EXPECT_GT(snd::SystemSampleBytes(sys), STEREO_HEAD_BYTES);
+  EXPECT_LE(snd::SystemSampleBytes(sys), STEREO_HEAD_BYTES + WINDOW_BYTES_MAX);
   // Stopped, and held only by that load: its samples go, and the next play sounds the same.
   ASSERT_EQ(snd::ChannelStop(sys, c), snd::RESULT_OK);
   Advance(0);
@@ -528,8 +543,7 @@ TEST_F(SndLayer, ALoadOfAnotherFileLetsGoOfTheLastStatesSongAtOnce)
   std::string first = dir.File("first.wav"), second = dir.File("second.wav");
   ASSERT_TRUE(WriteSound(first, 48000, 2, 48000 * 12, [](int, int) { return 0.1; }));
   ASSERT_TRUE(WriteSound(second, 48000, 2, 48000 * 6, [](int, int) { return 0.2; }));
-  const uint64_t firstBytes = 48000ull * 12 * 2 * sizeof(int16_t);
-  const uint64_t secondBytes = 48000ull * 6 * 2 * sizeof(int16_t);
+  const uint64_t secondFrames = 48000 * 6;
   snd::SoundHandle a = Load(first);
   ASSERT_EQ(snd::SoundWaitDecoded(sys, a), snd::RESULT_OK);
   ASSERT_EQ(snd::SoundRelease(sys, a), snd::RESULT_OK);  // the last state's Unload
@@ -537,12 +551,11 @@ TEST_F(SndLayer, ALoadOfAnotherFileLetsGoOfTheLastStatesSongAtOnce)
   // second is decoded, so the two are never held together.
   snd::SoundHandle b = Load(second);
   ASSERT_EQ(snd::SoundWaitDecoded(sys, b), snd::RESULT_OK);
-  EXPECT_EQ(snd::SystemSampleBytes(sys), secondBytes);
-  EXPECT_LT(secondBytes, firstBytes);
+  ExpectHeldWhole(snd::SystemSampleBytes(sys), secondFrames, 2);
   // A sound still held is never let go by another load.
   snd::SoundHandle c = Load(first);
   ASSERT_EQ(snd::SoundWaitDecoded(sys, c), snd::RESULT_OK);
-  EXPECT_EQ(snd::SystemSampleBytes(sys), firstBytes + secondBytes);
+  ExpectHeldWhole(snd::SystemSampleBytes(sys) - STEREO_HEAD_BYTES, secondFrames, 2);
   EXPECT_EQ(snd::SystemDecodeCount(sys), 3u);
 }
 
@@ -715,6 +728,299 @@ TEST_F(SndLayer, SpectrumFollowsTheVolumeAndTheStartIsSilence)
   ASSERT_EQ(snd::ChannelSetVolume(sys, c, 0.3f), snd::RESULT_OK);
   ASSERT_EQ(snd::ChannelGetSpectrum(sys, c, bands, 64, 1, snd::WINDOW_HAMMING), snd::RESULT_OK);
   EXPECT_NEAR(bands[3], 0.3, 0.01);
+}
+
+// Long sounds are streamed: each channel plays a window its worker decodes ahead. What comes
+// out must be what the whole sound decoded at once gives, wherever the channel goes.
+struct StreamStep
+{
+  enum Kind
+  {
+    MIX,
+    SEEK,
+    SEEK_REFUSED,
+    ADVANCE,
+    PAUSE,
+    RESUME,
+    REPLAY
+  } kind;
+  double value;  // frames to mix, a position in ms, or seconds of the frame clock
+};
+
+struct StreamCase
+{
+  const char* name;
+  std::vector<StreamStep> steps;
+};
+
+class SndStreamed : public SndLayer
+{
+protected:
+  std::string LongSound(const char* name, int rate, int channels, int seconds,
+                        int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
+  {
+    const std::string path = dir.File(name);
+    // Every frame differs from its neighbours, so a frame out of place shows.
+    EXPECT_TRUE(WriteSound(
+        path, rate, channels, rate * seconds,
+        [&](int f, int c) {
+          return c ? (((int64_t)f * 7919) % 2000 - 1000) / 4000.0
+                   : Sine(440, rate, f, 0.4) + ((f / 4410) % 5) * 0.05;
+        },
+        format));
+    return path;
+  }
+  void Decode(const std::string& path)
+  {
+    ASSERT_EQ(snd::DecodeFile(path.c_str(), snd::SAMPLE_RATE, &whole), snd::RESULT_OK);
+  }
+  // What a channel at full volume puts out from `frame` on (silence past the end).
+  std::vector<int16_t> Expected(uint64_t frame, int frames) const
+  {
+    std::vector<int16_t> out((size_t)frames * 2, 0);
+    for (int i = 0; i < frames && frame + i < whole.frames; ++i)
+      for (int k = 0; k < 2; ++k)
+        out[(size_t)i * 2 + k] = whole.pcm[(frame + i) * whole.channels + (k < whole.channels ? k : 0)];
+    return out;
+  }
+  std::vector<float> ExpectedSpectrum(uint64_t frame, int bands) const
+  {
+    std::vector<float> in((size_t)2 * bands, 0.0f), out((size_t)bands);
+    for (int i = 0; i < 2 * bands; ++i) {
+      const int64_t k = (int64_t)frame - 2 * bands + i;
+      if (k >= 0) in[(size_t)i] = whole.pcm[(size_t)k * whole.channels] * (1.0f / 32768.0f);
+    }
+    snd::SpectrumCompute(in.data(), bands, snd::WINDOW_RECT, out.data());
+    return out;
+  }
+  // Runs the steps on one channel of the sound, each step's output, position and spectrum
+  // checked against the whole decode; returns everything mixed.
+  std::vector<int16_t> Run(const std::string& path, const StreamCase& sc)
+  {
+    std::vector<int16_t> all;
+    snd::SoundHandle sound = Load(path);
+    snd::ChannelHandle c = Play(sound);
+    uint64_t at = 0;  // where the channel should be
+    bool paused = false;
+    for (size_t n = 0; n < sc.steps.size(); ++n) {
+      const StreamStep& step = sc.steps[n];
+      SCOPED_TRACE(std::string(sc.name) + ", step " + std::to_string(n));
+      switch (step.kind) {
+        case StreamStep::MIX: {
+          const std::vector<int16_t> out = Mix((int)step.value);
+          all.insert(all.end(), out.begin(), out.end());
+          EXPECT_EQ(out, paused ? std::vector<int16_t>(out.size(), 0) : Expected(at, (int)step.value));
+          if (!paused) at = std::min<uint64_t>(at + (uint64_t)step.value, whole.frames);
+          break;
+        }
+        case StreamStep::SEEK:
+          EXPECT_EQ(snd::ChannelSetPosition(sys, c, (unsigned)step.value), snd::RESULT_OK);
+          at = (uint64_t)step.value * snd::SAMPLE_RATE / 1000;
+          break;
+        case StreamStep::SEEK_REFUSED:
+          EXPECT_EQ(snd::ChannelSetPosition(sys, c, (unsigned)step.value), snd::ERR_INVALID_POSITION);
+          break;
+        case StreamStep::ADVANCE:
+          Advance(step.value);
+          if (!paused)
+            at = std::min<uint64_t>(at + (uint64_t)std::llround(step.value * snd::SAMPLE_RATE), whole.frames);
+          break;
+        case StreamStep::PAUSE:
+        case StreamStep::RESUME:
+          paused = step.kind == StreamStep::PAUSE;
+          EXPECT_EQ(snd::ChannelSetPaused(sys, c, paused), snd::RESULT_OK);
+          break;
+        case StreamStep::REPLAY:  // the song again from its start, as a level restarted
+          snd::ChannelStop(sys, c);
+          c = Play(sound);
+          at = 0;
+          paused = false;
+          break;
+      }
+      bool playing = false;
+      snd::ChannelIsPlaying(sys, c, &playing);
+      if (at >= whole.frames) {
+        EXPECT_FALSE(playing) << "it plays on past its end";
+        continue;
+      }
+      EXPECT_TRUE(playing) << "it ended early, at " << at;
+      EXPECT_EQ(Position(c), (unsigned)(at * 1000 / snd::SAMPLE_RATE));
+      std::vector<float> bands(1024);
+      EXPECT_EQ(snd::ChannelGetSpectrum(sys, c, bands.data(), 1024, 0, snd::WINDOW_RECT), snd::RESULT_OK);
+      EXPECT_EQ(bands, ExpectedSpectrum(at, 1024)) << "the spectrum at frame " << at;
+    }
+    EXPECT_EQ(snd::SoundRelease(sys, sound), snd::RESULT_OK);
+    Advance(0);
+    return all;
+  }
+
+  snd::DecodedSound whole;
+};
+
+const std::vector<StreamCase>& StreamCases()
+{
+  using S = StreamStep;
+  static const std::vector<StreamCase> cases = {
+      {"through to the end in device-sized pieces",
+       {{S::MIX, 512},
+        {S::MIX, 47000},
+        {S::MIX, 1200},
+        {S::ADVANCE, 3.0},
+        {S::MIX, 100000},
+        {S::ADVANCE, 25.0}}},
+      {"the frame clock, and a frame too long to mix",
+       {{S::ADVANCE, 1.0 / 60},
+        {S::ADVANCE, 0.5},
+        {S::ADVANCE, 6.25},
+        {S::MIX, 3000},
+        {S::ADVANCE, 1.0 / 60},
+        {S::MIX, 700}}},
+      {"seeks ahead, past the window and within it",
+       {{S::MIX, 4800},
+        {S::SEEK, 9000},
+        {S::MIX, 2000},
+        {S::SEEK, 9500},
+        {S::MIX, 2000},
+        {S::SEEK, 17250},
+        {S::MIX, 48000}}},
+      {"seeks back, within the window and past it",
+       {{S::ADVANCE, 8.0},
+        {S::SEEK, 7600},
+        {S::MIX, 3000},
+        {S::SEEK, 2500},
+        {S::MIX, 3000},
+        {S::SEEK, 8000},
+        {S::SEEK, 1200},
+        {S::MIX, 5000}}},
+      {"into the first second, to the very start, to the last frame",
+       {{S::ADVANCE, 5.0},
+        {S::SEEK, 300},
+        {S::MIX, 48000},
+        {S::SEEK, 0},
+        {S::MIX, 100},
+        {S::SEEK, 19999},
+        {S::MIX, 100}}},
+      {"a refused seek changes nothing",
+       {{S::ADVANCE, 2.0},
+        {S::SEEK_REFUSED, 20001},
+        {S::MIX, 2000},
+        {S::ADVANCE, 6.0},
+        {S::SEEK_REFUSED, 60000},
+        {S::MIX, 2000}}},
+      {"paused, seeked while paused, played again",
+       {{S::ADVANCE, 3.0},
+        {S::PAUSE, 0},
+        {S::ADVANCE, 1.0},
+        {S::SEEK, 11000},
+        {S::SEEK, 10990},
+        {S::SEEK, 4000},
+        {S::RESUME, 0},
+        {S::MIX, 9000}}},
+      {"played to its end and again from the start",
+       {{S::ADVANCE, 19.5},
+        {S::MIX, 48000},
+        {S::REPLAY, 0},
+        {S::MIX, 3000},
+        {S::ADVANCE, 6.0},
+        {S::MIX, 1000}}},
+  };
+  return cases;
+}
+
+TEST_F(SndStreamed, EveryWayThroughASongGivesTheWholeDecodesSamples)
+{
+  // A resampled stereo song, one at the mixer's rate in mono, and an MP3 (whose decoder and
+  // header estimate differ from a WAV's), each 20 s: streamed.
+  const std::string paths[] = {
+      LongSound("resampled.wav", 44100, 2, 20), LongSound("mono.wav", 48000, 1, 20),
+      LongSound("song.mp3", 44100, 2, 20, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III)};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    Decode(path);
+    ASSERT_GT(whole.frames, 19u * snd::SAMPLE_RATE);
+    for (const StreamCase& sc : StreamCases()) Run(path, sc);
+  }
+}
+
+TEST_F(SndStreamed, ASlowWorkerChangesNothingOnTheFrameClock)
+{
+  // On the frame clock the mix waits for the window: however slow its worker (a busy
+  // machine), or held back for a while, the same samples come out.
+  const std::string path = LongSound("song.wav", 44100, 2, 20);
+  Decode(path);
+  const StreamCase sc = {"a tour",
+                         {{StreamStep::ADVANCE, 4.0},
+                          {StreamStep::SEEK, 1000},
+                          {StreamStep::MIX, 96000},
+                          {StreamStep::SEEK, 15000},
+                          {StreamStep::ADVANCE, 0.5},
+                          {StreamStep::MIX, 5000}}};
+  const std::vector<int16_t> quick = Run(path, sc);
+  snd::SlowStreamsForTests(3000);
+  EXPECT_EQ(Run(path, sc), quick);
+  snd::SlowStreamsForTests(0);
+  snd::HoldStreamsForTests(true);
+  std::thread release([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    snd::HoldStreamsForTests(false);
+  });
+  EXPECT_EQ(Run(path, sc), quick);
+  release.join();
+}
+
+TEST_F(SndStreamed, AWindowShortOnADeviceCountsAndPlaysSilenceWithoutWaiting)
+{
+  // A device's callback never waits: with the worker held, the channel plays its first second,
+  // then silence, and stays where it got to; once the worker catches up it plays on from there.
+  const std::string path = LongSound("song.wav", 48000, 2, 20);
+  Decode(path);
+  snd::HoldStreamsForTests(true);
+  snd::ChannelHandle c = Play(Load(path));
+  EXPECT_EQ(snd::SystemStarvedMixCount(sys), 0u);
+  std::vector<int16_t> out(2 * 2 * 48000);
+  ASSERT_EQ(snd::SystemMixAsDeviceForTests(sys, out.data(), 2 * 48000), snd::RESULT_OK);
+  std::vector<int16_t> expected = Expected(0, 48000);
+  expected.resize(out.size(), 0);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(snd::SystemStarvedMixCount(sys), 48u);  // of the 94 pieces of 1024 frames, those from the 47th
+  EXPECT_EQ(Position(c), 1000u);
+  snd::HoldStreamsForTests(false);
+  EXPECT_EQ(Mix(4800), Expected(48000, 4800));
+}
+
+TEST_F(SndStreamed, ASongHoldsItsFirstSecondAndAWindowNotItsWholeLength)
+{
+  // 60 s of stereo are 11 MiB decoded; a song playing through holds 2 MiB at most at any
+  // frame, seeks and all, and only its first second once it has stopped.
+  const std::string path = LongSound("song.wav", 44100, 2, 60);
+  snd::SoundHandle s = Load(path);
+  EXPECT_EQ(snd::SystemSampleBytes(sys), STEREO_HEAD_BYTES);
+  snd::ChannelHandle c = Play(s);
+  uint64_t most = 0;
+  bool playing = true;
+  for (int frame = 0; frame < 60 * 80 && playing; ++frame) {
+    if (frame == 600) {
+      ASSERT_EQ(snd::ChannelSetPosition(sys, c, 40000), snd::RESULT_OK);
+    }
+    if (frame == 900) {
+      ASSERT_EQ(snd::ChannelSetPosition(sys, c, 2000), snd::RESULT_OK);
+    }
+    Advance(1.0 / 60);
+    most = std::max(most, snd::SystemSampleBytes(sys));
+    snd::ChannelIsPlaying(sys, c, &playing);
+  }
+  EXPECT_FALSE(playing) << "it never ended";
+  Advance(0);  // its window goes at the next update
+  EXPECT_LE(most, STEREO_HEAD_BYTES + WINDOW_BYTES_MAX);
+  EXPECT_LE(most, 2ull << 20);
+  EXPECT_EQ(snd::SystemSampleBytes(sys), STEREO_HEAD_BYTES);
+  // Two channels playing it hold a window each.
+  Play(s);
+  Play(s);
+  Advance(1.5);
+  EXPECT_LE(snd::SystemSampleBytes(sys), STEREO_HEAD_BYTES + 2 * WINDOW_BYTES_MAX);
+  EXPECT_GE(snd::SystemSampleBytes(sys),
+            STEREO_HEAD_BYTES + 2 * 24000 * 2 * sizeof(int16_t));  // played past the head
 }
 
 }  // namespace
