@@ -260,7 +260,7 @@ int StartDecode(const char* path, bool deferred, std::unique_ptr<Samples>* out)
   if (r != RESULT_OK) return r;
   d->channels = d->decoder.channels;
   d->deferred = deferred;
-  d->streamed = d->estimate == 0 || d->estimate > KEEP_IDLE_FRAMES_MAX;
+  d->streamed = d->estimate == 0 || d->estimate > STREAM_FRAMES_MIN;
   // A streamed sound's head ends with its first block; a short one's block is sized to the
   // header's length, with room for an MP3's frame or two more than it tells.
   d->firstFrames = d->streamed ? HEAD_FRAMES : (uint32_t)(d->estimate + d->estimate / 64 + 1152);
