@@ -102,21 +102,25 @@ void BM_DecodeSongSecondLoad(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeSongSecondLoad)->Unit(benchmark::kMicrosecond);
 
+// A song (streamed through its window) and 99 channels of a short sound decoded whole, as a
+// busy moment of the game mixes them.
 void BM_Mix100Channels256Frames(benchmark::State& state)
 {
   snd::System* sys = NewSystem();
-  snd::SoundHandle s;
-  snd::SystemCreateSound(sys, SongPath().c_str(), 0, &s);
-  snd::SoundWaitDecoded(sys, s);
+  snd::SoundHandle song, fanfare;
+  snd::SystemCreateSound(sys, SongPath().c_str(), 0, &song);
+  const std::string fanfarePath = std::string(TEMBRAL_SOURCE_DIR) + "/game/assets/bgm/WIN.mp3";  // 6 s
+  snd::SystemCreateSound(sys, fanfarePath.c_str(), 0, &fanfare);
+  snd::SoundWaitDecoded(sys, fanfare);
   snd::ChannelHandle chans[100];
-  for (snd::ChannelHandle& c : chans) snd::SystemPlaySound(sys, s, false, &c);
+  for (int i = 0; i < 100; ++i) snd::SystemPlaySound(sys, i == 0 ? song : fanfare, false, &chans[i]);
   for (int i = 0; i < 100; ++i) snd::ChannelSetVolume(sys, chans[i], 0.01f * (i + 1));
   int16_t out[2 * 256];
   long n = 0;
   for (auto _ : state) {
     snd::SystemMix(sys, out, 256);
     benchmark::DoNotOptimize(out);
-    if (++n % 20000 == 0) {  // rewind before the song runs out
+    if (++n % 1000 == 0) {  // rewind before the fanfare runs out
       state.PauseTiming();
       for (snd::ChannelHandle& c : chans) snd::ChannelSetPosition(sys, c, 0);
       state.ResumeTiming();

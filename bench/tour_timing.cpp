@@ -15,6 +15,7 @@
 // level selection's two previews.
 //
 // Run it from the game's folder, in a real window (xvfb-run -a -s "-screen 0 1920x1080x24").
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +213,7 @@ void RunTour(const std::vector<Stop>& tour)
     gGameStateNext = i + 1 < tour.size() ? tour[i + 1].state : STATE_QUIT;
     GameStateFree();
     GameStateUnload();
+    malloc_trim(0);  // as the game's loop does between screens
     gGameStatePrev = gGameStateCurr;
     gGameStateCurr = gGameStateNext;
   }

@@ -117,6 +117,10 @@ int main(int argc, char** argv)
     return 2;
   }
 
+  if (onsets.times.empty()) {
+    std::printf("%s: %.1f s without a single onset: no note can be checked\n", songPath, onsets.seconds);
+    return 1;
+  }
   const std::vector<ChartCheckNote> notes = ChartCheckMatch(chart, onsets.times, offset, onsets.seconds);
   const ChartCheckSummary summary = ChartCheckSummarise(notes, onsets.times, offset, toleranceMs);
   std::printf("%s: %zu notes, offset %.3f s (%s)\n", chartPath, notes.size(), offset, offsetFrom);

@@ -84,6 +84,7 @@ std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rgba, int w, int h)
 }
 
 const GoldenSize kGoldenSizes[2] = {{"800x600", ""}, {"1920x1080", "--display 1920x1080"}};
+const GoldenSize kWideGoldenSize = {"1280x720", "--size 1280x720"};
 
 void PrintTo(const GoldenSize& size, std::ostream* out) { *out << size.name; }
 

@@ -34,6 +34,9 @@ struct GoldenSize
   const char* args;  // harness options
 };
 extern const GoldenSize kGoldenSizes[2];
+// A 16:9 window (the world wider than the art's 4:3 field), for the screens where text stands
+// on art: their texts must stay on it.
+extern const GoldenSize kWideGoldenSize;
 void PrintTo(const GoldenSize& size, std::ostream* out);
 std::string GoldenSizeName(const ::testing::TestParamInfo<GoldenSize>& info);
 

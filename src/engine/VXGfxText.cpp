@@ -4,6 +4,7 @@
 #define VX_REPORT_FILE "src\\VXGraphics"
 #include "engine/VXGfxText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -75,10 +76,12 @@ void VXGfxFreeFont(VXGfxFont* font)
   }
 }
 
-static void Draw(int x, int y, uint32_t colour, const char* text, VXGfxFont* font)
+static void Draw(int x, int y, uint32_t colour, const char* text, VXGfxFont* font, int right = -1)
 {
   // The rectangle's right and bottom edges are exclusive, so the last column and row stay clear.
-  gfx::DrawText(font->pFont, text, x, y, gfx::BackBufferWidth() - 1, gfx::BackBufferHeight() - 1, colour);
+  const int screenRight = gfx::BackBufferWidth() - 1;
+  gfx::DrawText(font->pFont, text, x, y, right < 0 ? screenRight : std::min(right, screenRight),
+                gfx::BackBufferHeight() - 1, colour);
 }
 
 void VXGfxPrint(int x, int y, uint32_t colour, const char* pStr)
@@ -93,4 +96,11 @@ void VXGfxPrint(int x, int y, uint32_t colour, const char* pStr, VXGfxFont* pFon
   VX_ASSERT(pStr);
   VX_ASSERT(pFont);
   Draw(x, y, colour, pStr, pFont);
+}
+
+void VXGfxPrintClipped(int x, int y, int right, uint32_t colour, const char* pStr, VXGfxFont* pFont)
+{
+  VX_ASSERT(pStr);
+  VX_ASSERT(pFont);
+  Draw(x, y, colour, pStr, pFont, std::max(right, 0));
 }

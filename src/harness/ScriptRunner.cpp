@@ -23,6 +23,8 @@ long sFramesLeft = 0;                        // frames still to run for the curr
 long sUntilCount = 0;                        // frames waited by the current "until"
 bool sWaiting = false;                       // the front line is a frames/until still in progress
 volatile std::sig_atomic_t sStopSignal = 0;  // SIGTERM, SIGINT or SIGHUP received
+std::vector<ScriptLine> sAlways;             // conditions checked at every pump from their line on
+long sPumps = 0;                             // pumps (frames) since the script started
 
 void OnStopSignal(int signal) { sStopSignal = signal; }
 
@@ -210,6 +212,32 @@ bool RunExpect(ScriptLine& line)
   return true;
 }
 
+// always VAR OP VALUE: the condition must hold now and at every later frame's pump, until
+// "always off" drops every such condition.
+bool RunAlways(ScriptLine& line)
+{
+  if (line.words.size() == 2 && line.words[1] == "off") {
+    sAlways.clear();
+    return true;
+  }
+  if (line.words.size() != 4) Fail(line, "needs VAR OP VALUE or off");
+  sAlways.push_back(line);
+  return true;
+}
+
+void CheckAlways()
+{
+  for (const ScriptLine& line : sAlways) {
+    std::string text;
+    if (Condition(line, 1, &text)) continue;
+    std::printf("harness: always failed at frame %ld of line %d: %s (%s is %s, expected %s %s)\n", sPumps,
+                line.number, line.text.c_str(), line.words[1].c_str(), text.c_str(), line.words[2].c_str(),
+                line.words[3].c_str());
+    std::fflush(stdout);
+    std::exit(1);
+  }
+}
+
 bool RunPrint(ScriptLine& line)
 {
   for (size_t i = 1; i < line.words.size(); ++i) {
@@ -258,6 +286,7 @@ const struct
     {"dt", RunFrameTime},
     {"until", RunUntil},
     {"expect", RunExpect},
+    {"always", RunAlways},
     {"print", RunPrint},
     {"shot", RunShot},
     {"resize", RunResize},
@@ -363,9 +392,13 @@ void ScriptPump()
     sLines.clear();
     sWaiting = false;
   }
+  ++sPumps;
+  CheckAlways();  // after the frame that ran before this pump
   while (!sLines.empty()) {
     if (!Run(sLines.front())) break;
+    const bool newAlways = sLines.front().words[0] == "always";
     sLines.pop_front();
+    if (newAlways) CheckAlways();  // it holds from its own line on
   }
   if (sLines.empty() && !sClosed) {
     // The end of the script: the player closes the window and the game shuts down normally.

@@ -24,7 +24,8 @@ enum ObjectType
   TYPE_KEY_MARKER_LEVEL2 = 52,  // also the tutorial's
   TYPE_PAGE_PANEL = 53,         // the tutorial's page panel
   TYPE_LANE_MARKER = 54,
-  TYPE_PERFECT_LINE_4 = 57,  // also the tutorial's
+  TYPE_PAGE_PANEL_SHORT = 55,  // the tutorial's panel for its short pages
+  TYPE_PERFECT_LINE_4 = 57,    // also the tutorial's
   TYPE_PERFECT_LINE_3 = 58,
   TYPE_PERFECT_LINE_6 = 59,
   TYPE_LANE_BEAM = 60,

@@ -158,6 +158,9 @@ int SystemRelease(System* s)
 {
   if (!s) return ERR_INVALID_PARAM;
   CloseDevice(s);
+  if (s->starved)  // a song's decoder fell behind the device (never on the frame clock)
+    std::printf("Sound: %llu mixes found a song's window short of the frames they needed\n",
+                (unsigned long long)s->starved);
   if (s->sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   for (std::unique_ptr<Stream>& st : s->streams) st.reset();  // each worker stops before its window goes
   for (CacheEntry& e : s->cache) e.samples.reset();           // each worker stops before its samples go

@@ -27,9 +27,9 @@ constexpr int CACHE_NUM = 64;
 // Sounds of a second or less (the menu tones) are decoded at once, on the caller's thread;
 // longer ones by a worker, after a first piece here that shows the file plays.
 constexpr uint64_t DECODE_AT_ONCE_FRAMES = SAMPLE_RATE;
-// Short sounds nobody holds stay decoded for their next load (a menu entered again), up to
-// this much; a longer sound is freed at its last release.
-constexpr uint32_t KEEP_IDLE_FRAMES_MAX = 10 * SAMPLE_RATE;
+// Short sounds nobody holds (the menu tones, a click) stay decoded for their next load (a menu
+// entered again), up to this much; a longer sound is freed at its last release.
+constexpr uint32_t KEEP_IDLE_FRAMES_MAX = 2 * SAMPLE_RATE;
 constexpr size_t CACHE_IDLE_BYTES_MAX = (size_t)32 << 20;
 constexpr int MIX_CHUNK = 1024;
 constexpr int INDEX_BITS = 12;
@@ -40,9 +40,10 @@ constexpr uint32_t INDEX_MASK = (1u << INDEX_BITS) - 1;
 constexpr int BLOCK_SHIFT = 16;
 constexpr uint32_t BLOCK_FRAMES = 1u << BLOCK_SHIFT;
 constexpr uint32_t BLOCK_NUM_MAX = (DECODE_FRAMES_MAX + BLOCK_FRAMES - 1) / BLOCK_FRAMES + 1;
-// A sound longer than KEEP_IDLE_FRAMES_MAX (or of unknown length) is streamed: its first
+// A sound longer than STREAM_FRAMES_MIN (or of unknown length) is streamed: its first
 // second is decoded at load and kept while it is loaded, so a play starts at once, and each
 // channel that plays it has a window of its own that a worker decodes ahead of it.
+constexpr uint32_t STREAM_FRAMES_MIN = 10 * SAMPLE_RATE;
 constexpr uint32_t HEAD_FRAMES = SAMPLE_RATE;
 constexpr int STREAM_BLOCK_SHIFT = 14;
 constexpr uint32_t STREAM_BLOCK_FRAMES = 1u << STREAM_BLOCK_SHIFT;  // 64 KiB of stereo

@@ -101,6 +101,17 @@ size_t IdleBytes(const System* s)
 int BeginDecoding(Samples* d)
 {
   d->deferred = false;
+  if (!d->decoder.file) {  // waited for its first play without a decoder: it opens again
+    uint64_t estimate = 0;
+    const int r =
+        DecoderOpenFd(SourceReopen(d->source, d->path.c_str()), SAMPLE_RATE, &d->decoder, &estimate);
+    if (r != RESULT_OK) return r;
+    if (d->decoder.channels != d->channels) return ERR_FORMAT;
+  }
+  if (!d->streamed && d->source >= 0) {  // a short sound is decoded whole by this decoder
+    close(d->source);
+    d->source = -1;
+  }
   const int16_t* pcm = nullptr;
   uint32_t frames = 0;
   int r = DecoderNext(&d->decoder, &pcm, &frames);
@@ -249,21 +260,21 @@ int StartDecode(const char* path, bool deferred, std::unique_ptr<Samples>* out)
   if (r != RESULT_OK) return r;
   d->channels = d->decoder.channels;
   d->deferred = deferred;
-  d->streamed = d->estimate == 0 || d->estimate > KEEP_IDLE_FRAMES_MAX;
-  if (d->streamed) {
-    d->firstFrames = HEAD_FRAMES;
-    try {
-      d->path = path;
-    } catch (const std::bad_alloc&) {
-      return ERR_MEMORY;
-    }
-  } else {
-    // Sized to the header's length, with room for an MP3's frame or two more than it tells.
-    d->firstFrames = (uint32_t)(d->estimate + d->estimate / 64 + 1152);
-    close(d->source);  // a short sound is decoded whole, from the decoder just opened
-    d->source = -1;
+  d->streamed = d->estimate == 0 || d->estimate > STREAM_FRAMES_MIN;
+  // A streamed sound's head ends with its first block; a short one's block is sized to the
+  // header's length, with room for an MP3's frame or two more than it tells.
+  d->firstFrames = d->streamed ? HEAD_FRAMES : (uint32_t)(d->estimate + d->estimate / 64 + 1152);
+  try {
+    d->path = path;
+  } catch (const std::bad_alloc&) {
+    return ERR_MEMORY;
   }
-  if (!deferred && (r = BeginDecoding(d.get())) != RESULT_OK) return r;
+  if (deferred) {
+    DecoderClose(&d->decoder);  // checked; until its first play it holds only the open file
+    *out = std::move(d);
+    return RESULT_OK;
+  }
+  if ((r = BeginDecoding(d.get())) != RESULT_OK) return r;
   *out = std::move(d);
   return RESULT_OK;
 }

@@ -195,12 +195,14 @@ uint64_t StreamWait(Stream* st, uint64_t want, uint64_t from, uint64_t count)
 {
   std::unique_lock<std::mutex> lock(st->mutex);
   st->want = want;
-  st->wake.notify_all();
   uint64_t held = 0;
-  st->more.wait(lock, [&] {
+  const auto there = [&] {
     held = StreamAvail(st, from);
     return held >= count || (st->total != FRAMES_UNKNOWN && from + held >= st->total);
-  });
+  };
+  if (there()) return held;  // the usual case: the worker is well ahead, and looks again soon
+  st->wake.notify_all();
+  st->more.wait(lock, there);
   return held;
 }
 

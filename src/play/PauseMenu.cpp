@@ -20,6 +20,7 @@ bool gControlsShown = false;
 int gPauseMenuItem = 0;
 float gControlsBlinkTimer = 0.0f;
 bool gControlsBlinkOn = false;
+static bool sReadyPromptShown = false;  // "Are You Ready?" was printed by the last draw
 
 const float PAUSE_CURSOR_Y[PAUSE_MENU_ITEM_NUM] = {12.0f, 6.0f, 0.0f, -6.0f, -13.0f, -19.0f};
 
@@ -98,9 +99,10 @@ int UpdateResumeCountdown()
   return 0;  // also at exactly 1, 2 and 3 s
 }
 
-// The digits were placed for an 800x600 window: the same point of the screen at every size.
-int ResumeDigitX() { return (int)(360.0 * VXGfxGetWindowWidth() / 800.0); }
-int ResumeDigitY() { return (int)(270.0 * VXGfxGetWindowHeight() / 600.0); }
+// The digits were placed at pixel (360, 270) of an 800x600 window: that point of the field
+// (text units 36, 27) at every size and shape.
+int ResumeDigitX() { return TextUnitX(36); }
+int ResumeDigitY() { return TextUnitY(27); }
 
 void UpdateResume(const PlayFonts* fonts)
 {
@@ -155,16 +157,19 @@ void DrawControlsScreen(const PlayFonts* fonts)
   if (gControlsBlinkOn) Print(33, 35, "Enter to Return to Game", fonts);
 }
 
-void DrawReadyPrompt(VXGfxFont* font, double clock)
+void DrawReadyPrompt(VXGfxFont* font, double clock, bool pauseOverlayShown)
 {
+  sReadyPromptShown = false;
   if (!(clock > 0.0 && clock < 3.0)) return;
-  if (!gPaused) {
-    VXGfxPrint(TextWholeUnitX(36), TextWholeUnitY(30), COLOUR_LIME, "Are You Ready?", font);
-  } else if (clock < 1.0) {
+  if (gPaused) {
+    if (!(clock < 1.0)) return;
     // Paused this early, the player gets a countdown on every later resume of this play.
-    VXGfxPrint(TextWholeUnitX(36), TextWholeUnitY(30), COLOUR_LIME, "Are You Ready?", font);
     gResumeCountdown = true;
+    // It would run through the pause menu's lines; it comes back with the countdown.
+    if (pauseOverlayShown) return;
   }
+  VXGfxPrint(TextWholeUnitX(36), TextWholeUnitY(30), COLOUR_LIME, "Are You Ready?", font);
+  sReadyPromptShown = true;
 }
 
 VX_DEBUG_REGISTER
@@ -177,4 +182,5 @@ VX_DEBUG_REGISTER
   VXDebugRegisterVar("gPauseMenuItem", &gPauseMenuItem);
   VXDebugRegisterVar("gControlsBlinkTimer", &gControlsBlinkTimer);
   VXDebugRegisterVar("gControlsBlinkOn", &gControlsBlinkOn);
+  VXDebugRegisterVar("hud.readyPrompt", &sReadyPromptShown);
 }

@@ -25,8 +25,9 @@ int UpdateResumeCountdown();
 // Top-left pixel of the countdown digit for the current client size.
 int ResumeDigitX();
 int ResumeDigitY();
-// "Are You Ready?" in a play's first three seconds; paused within the first second, it
-// arms the countdown for every later resume of this play.
-void DrawReadyPrompt(VXGfxFont* font, double clock);
+// "Are You Ready?" in a play's first three seconds, left out while the pause menu or the
+// controls page shows; paused within the first second, it arms the countdown for every later
+// resume of this play.
+void DrawReadyPrompt(VXGfxFont* font, double clock, bool pauseOverlayShown);
 void DrawPauseMenu(const PlayFonts* fonts);
 void DrawControlsScreen(const PlayFonts* fonts);

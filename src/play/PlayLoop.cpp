@@ -343,7 +343,7 @@ void PlayDrawPauseOverlay(PlayState* play)
 void PlayDraw(PlayState* play)
 {
   PlayDrawField(play, false);
-  DrawReadyPrompt(play->fonts.font[PLAY_FONT_HUD], play->readyClock);
+  DrawReadyPrompt(play->fonts.font[PLAY_FONT_HUD], play->readyClock, PlayPauseOverlayShown(play));
   PlayDrawHud(play);
 
   if (gPaused) {

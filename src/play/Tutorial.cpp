@@ -3,6 +3,7 @@
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
 #include "engine/VXInput.h"
+#include "objects/CreateObjects.h"
 #include "objects/ObjectTypes.h"
 #include "objects/Palette.h"
 #include "play/LevelTable.h"
@@ -59,6 +60,9 @@ static const PageLine INSTRUCTIONS[] = {
 static const PageLine INSTRUCTIONS_BLINK = {"Enter to begin tutorial", 30, 45};
 
 // One "Press" prompt per key: its T window (bounds exclusive) and where its two lines go.
+// Each stands in its own lane, "Press" and the key centred on the lane, above the hit zone
+// (from world y -29) and clear of the pylons' lights: by its window the key's guided note is
+// already in the zone below and the lane above it is clear.
 struct Prompt
 {
   double from, to;
@@ -67,9 +71,10 @@ struct Prompt
   double keyX;
 };
 static const Prompt PROMPTS[PLAY_KEY_NUM] = {
-    {3.6, 4.2, 19, "A", 21},  {5.6, 6.2, 26, "S", 28},   {7.6, 8.2, 34, "D", 36},
-    {9.6, 10.2, 43, "J", 45}, {11.6, 12.2, 51, "K", 53}, {13.6, 14.2, 58, "L", 60},
+    {3.6, 4.2, 17.3, "A", 19.4},  {5.6, 6.2, 24.8, "S", 27.0},   {7.6, 8.2, 32.3, "D", 34.4},
+    {9.6, 10.2, 42.3, "J", 44.7}, {11.6, 12.2, 49.8, "K", 51.9}, {13.6, 14.2, 57.3, "L", 59.6},
 };
+static const double PROMPT_PRESS_Y = 38.0, PROMPT_KEY_Y = 40.0;  // world y -16 to -24
 
 static const PageLine ANNOUNCEMENT[] = {
     {"Now, time to practice with music", 27, 25},
@@ -100,17 +105,34 @@ static void PrintLines(const PageLine (&lines)[N])
   for (const PageLine& line : lines) PrintLine(line);
 }
 
-static void ShowPagePanel(bool shown) { sPlay.pagePanel->pos.x = shown ? PAGE_SHOWN_X : PAGE_HIDDEN_X; }
+// The panel behind a page: the tall one for the instructions, the short one for the pages of
+// a few lines, its middle (world y) on the middle of the page's text.
+struct PagePanelPlace
+{
+  int type;
+  float y;
+};
+static const PagePanelPlace INSTRUCTIONS_PANEL = {TYPE_PAGE_PANEL, 0.0f};
+static const PagePanelPlace ANNOUNCEMENT_PANEL = {TYPE_PAGE_PANEL_SHORT, 6.0f};  // text y 25 to 29
+static const PagePanelPlace COMPLETE_PANEL = {TYPE_PAGE_PANEL_SHORT, 3.0f};      // text y 25 to 32
+static const PagePanelPlace LOSE_PANEL = {TYPE_PAGE_PANEL_SHORT, 17.0f};         // text y 16 to 27
+
+static void ShowPagePanel(const PagePanelPlace& place)
+{
+  sPlay.pagePanel->pObject = &gObjectList[place.type];
+  sPlay.pagePanel->pos = {PAGE_SHOWN_X, place.y};
+}
+static void HidePagePanel() { sPlay.pagePanel->pos.x = PAGE_HIDDEN_X; }
 
 void TutorialInstructionsPage()
 {
-  ShowPagePanel(true);
+  ShowPagePanel(INSTRUCTIONS_PANEL);
   sPage = TUTORIAL_PAGE_INSTRUCTIONS;
   sPageBlinkTimer += gFrameTime;
   BlinkStep(&sPageBlinkTimer, &sPageBlinkOn, 1.0f);
   if (VXInputCheckTriggered(VK_RETURN)) {
     sInstructionsDone = true;
-    ShowPagePanel(false);
+    HidePagePanel();
     sPage = TUTORIAL_PAGE_NONE;  // the text goes with its panel
   }
 }
@@ -132,7 +154,7 @@ void TutorialPrompts()
   if (t > GUIDED_END_T && t < PRACTICE_PAGE_END_T) {
     // The guided part's results go: the practice starts from nothing, at full health.
     inWindow = true;
-    ShowPagePanel(true);
+    ShowPagePanel(ANNOUNCEMENT_PANEL);
     sPlay.cover->pos.x = COVER_FULL_X;
     gScore = 0;
     gScoreShown = 0.0f;
@@ -140,19 +162,19 @@ void TutorialPrompts()
     gLastJudgement = JUDGEMENT_NONE;
     sPage = TUTORIAL_PAGE_ANNOUNCEMENT;
   }
-  if (!inWindow && t > PAGE_HIDE_T) ShowPagePanel(false);
+  if (!inWindow && t > PAGE_HIDE_T) HidePagePanel();
 }
 
 void TutorialCompletePage()
 {
-  ShowPagePanel(true);
+  ShowPagePanel(COMPLETE_PANEL);
   sPage = TUTORIAL_PAGE_COMPLETE;
 }
 
 void TutorialLosePage()
 {
   const bool blinkOn = TextBlinkAdvance();
-  ShowPagePanel(true);
+  ShowPagePanel(LOSE_PANEL);
   // Nothing of the pause menu over the page (Escape in the frame health ran out).
   sPlay.pausePanel->pos.x = sPlay.pauseCursor->pos.x = PAGE_HIDDEN_X;
   sPage = TUTORIAL_PAGE_LOSE;
@@ -171,8 +193,8 @@ static void PrintPage()
       if (sPageBlinkOn) PrintLine(INSTRUCTIONS_BLINK);
       break;
     case TUTORIAL_PAGE_PROMPT:
-      PrintLine({"Press", PROMPTS[sPromptKey].pressX, 46});
-      PrintLine({PROMPTS[sPromptKey].key, PROMPTS[sPromptKey].keyX, 48});
+      PrintLine({"Press", PROMPTS[sPromptKey].pressX, PROMPT_PRESS_Y});
+      PrintLine({PROMPTS[sPromptKey].key, PROMPTS[sPromptKey].keyX, PROMPT_KEY_Y});
       break;
     case TUTORIAL_PAGE_ANNOUNCEMENT:
       PrintLines(ANNOUNCEMENT);
@@ -216,7 +238,7 @@ static void PlayFrame()
     // only in Draw, after the panel's place for the frame is taken.
     if (sPlay.endTimer > 5.0 && sPlay.health > 0) {
       gGameStateNext = STATE_LEVEL1;
-      ShowPagePanel(false);
+      HidePagePanel();
       sPage = TUTORIAL_PAGE_NONE;  // the text goes with its panel
     }
   }
@@ -276,7 +298,8 @@ void TutorialDraw()
 {
   PlayDrawField(&sPlay, true);
   // "Are You Ready?" in the first second of T, never while paused.
-  if (sInstructionsDone) DrawReadyPrompt(sPlay.fonts.font[PLAY_FONT_MENU], sTutorialTime + 2.0);
+  if (sInstructionsDone)
+    DrawReadyPrompt(sPlay.fonts.font[PLAY_FONT_MENU], sTutorialTime + 2.0, PlayPauseOverlayShown(&sPlay));
   PlayDrawHud(&sPlay);
   PrintAt(70, 40, COLOUR_WHITE, "Good", sPlay.fonts.font[PLAY_FONT_HUD]);
   PrintAt(70, 48, COLOUR_WHITE, "Perfect", sPlay.fonts.font[PLAY_FONT_HUD]);
@@ -313,6 +336,18 @@ VX_DEBUG_REGISTER
   VXDebugRegisterGetter("tutorial.pagePanelX", [](double* out) {
     if (!sPlay.pagePanel || gPlayCurrent != &sPlay) return false;
     *out = sPlay.pagePanel->pos.x;
+    return true;
+  });
+  // The panel's shape (object type) and its middle: the tall one for the instructions, the
+  // short one over the few lines of the other pages.
+  VXDebugRegisterGetter("tutorial.pagePanelType", [](double* out) {
+    if (!sPlay.pagePanel || gPlayCurrent != &sPlay) return false;
+    *out = (double)(sPlay.pagePanel->pObject - gObjectList);
+    return true;
+  });
+  VXDebugRegisterGetter("tutorial.pagePanelY", [](double* out) {
+    if (!sPlay.pagePanel || gPlayCurrent != &sPlay) return false;
+    *out = sPlay.pagePanel->pos.y;
     return true;
   });
   VXDebugRegisterGetter("tutorial.musicPlaying", [](double* out) {

@@ -37,7 +37,8 @@ enum
 static int sMainMenuItem = ITEM_START;
 static bool sQuitDialogOpen = false;
 static bool sQuitYes = false;
-static int sQuitSlide = 0;  // pixels the question has slid left
+static int sQuitSlide = 0;           // pixels the question has slid left
+static float sQuitSlideTime = 0.0f;  // seconds since the question started sliding
 static float sMainMenuBlinkTimer = 0.0f;
 static bool sMainMenuBlinkOn = false;
 
@@ -93,6 +94,12 @@ static const float FOOTER_X = 11.0f, FOOTER_Y = -60.0f;
 static const float PARKED = 100.0f;  // highlights park above the screen, footers below
 static const float QUIT_PARKED = 300.0f;
 static const float QUIT_CURSOR_X = 23.0f, QUIT_CURSOR_Y = -5.0f;
+// The question starts at text x 35 and slides 23 units left into its place, easing out, in
+// the same time at every frame rate and size; until then it is cut at the box's inner frame
+// (world x -63.5 to 71.5 with the box at x 0), so none of it shows outside the box.
+static const double QUIT_TEXT_X = 35.0, QUIT_TEXT_Y = 25.0, QUIT_SLIDE_UNITS = 23.0;
+static const float QUIT_SLIDE_SECONDS = 0.6f;
+static const double QUIT_BOX_INNER_LEFT_U = 8.25, QUIT_BOX_INNER_RIGHT_U = 75.75;  // text units
 static const float TONE_SHARE = 0.25f;  // the menu's tones are a quarter of the music's volume
 
 void MainMenuCreateFonts() { ScreenKitLoadFonts(&sMainMenuKit, MAIN_MENU_FONTS, FONT_NUM); }
@@ -163,6 +170,15 @@ static void CloseQuitDialog()
   sQuitDialogOpen = false;
   sMainMenuItem = ITEM_START;
   sQuitSlide = 0;
+  sQuitSlideTime = 0.0f;
+}
+
+// Pixels left of its start after t seconds of sliding: fast at first, settled at the end.
+static int QuitSlidePixels(float t)
+{
+  const double left = 1.0 - std::min(1.0, (double)t / QUIT_SLIDE_SECONDS);
+  const double eased = 1.0 - left * left * left;
+  return -(int)(TextUnitX(QUIT_TEXT_X) - TextUnitX(QUIT_TEXT_X - QUIT_SLIDE_UNITS * eased));
 }
 
 // The question and its answers are printed here, before the draw pass, as the dialog runs.
@@ -183,13 +199,11 @@ static void UpdateQuitDialog()
   }
   sQuitCursor->pos.x = sQuitYes ? QUIT_CURSOR_X : -QUIT_CURSOR_X;
 
-  // One pixel a frame at 800 wide, a whole number of pixels in proportion on wider windows,
-  // so the question slides into its box in about four seconds at every size.
-  const int width = VXGfxGetWindowWidth();
-  const int slideStep = std::max(1, width / 800);
-  if ((float)sQuitSlide >= -23.0f * (float)width / gVXWorldMaxX) sQuitSlide -= slideStep;
+  sQuitSlideTime += gFrameTime;
+  sQuitSlide = QuitSlidePixels(sQuitSlideTime);
   VXGfxFont* font = sMainMenuKit.fonts.font[FONT_MENU];
-  VXGfxPrint(TextUnitX(35) + sQuitSlide, TextUnitY(25), COLOUR_WHITE, "Are you sure you want to quit?", font);
+  VXGfxPrintClipped(TextUnitX(QUIT_TEXT_X) + sQuitSlide, TextUnitY(QUIT_TEXT_Y),
+                    TextUnitX(QUIT_BOX_INNER_RIGHT_U), COLOUR_WHITE, "Are you sure you want to quit?", font);
   PrintAt(28, 31, COLOUR_WHITE, "No", font);
   PrintAt(50, 31, COLOUR_WHITE, "Yes", font);
 }
@@ -298,6 +312,14 @@ VX_DEBUG_REGISTER
   VXDebugRegisterVar("sQuitDialogOpen", &sQuitDialogOpen);
   VXDebugRegisterVar("sQuitYes", &sQuitYes);
   VXDebugRegisterVar("sQuitSlide", &sQuitSlide);
+  VXDebugRegisterVar("sQuitSlideTime", &sQuitSlideTime);
+  // 1 while the question, as printed, starts and is cut inside the box's inner frame.
+  VXDebugRegisterGetter("mainMenu.quitTextInBox", [](double* out) {
+    const int left = TextUnitX(QUIT_TEXT_X) + sQuitSlide;
+    *out = sQuitDialogOpen && sQuitBox && sQuitBox->pos.x == 0.0f &&
+           left >= TextUnitX(QUIT_BOX_INNER_LEFT_U) && left < TextUnitX(QUIT_BOX_INNER_RIGHT_U);
+    return true;
+  });
   VXDebugRegisterVar("sMainMenuBlinkTimer", &sMainMenuBlinkTimer);
   VXDebugRegisterVar("sMainMenuBlinkOn", &sMainMenuBlinkOn);
   VXDebugRegisterGetter("mainMenu.emitters", [](double* out) {

@@ -988,6 +988,22 @@ TEST_F(SndStreamed, AWindowShortOnADeviceCountsAndPlaysSilenceWithoutWaiting)
   EXPECT_EQ(Mix(4800), Expected(48000, 4800));
 }
 
+TEST_F(SndStreamed, ASongReplacedOnDiskPlaysOnAsItWasLoaded)
+{
+  // Its window decodes the file again from the start after a seek back; a level designer
+  // saving a new version meanwhile changes nothing in the play under way.
+  const std::string path = LongSound("song.wav", 48000, 2, 20);
+  Decode(path);
+  snd::ChannelHandle c = Play(Load(path));
+  Advance(8.0);
+  const std::string next = dir.File("next.wav");
+  ASSERT_TRUE(WriteSound(next, 44100, 1, 44100 * 5, [](int, int) { return 0.5; }));
+  std::filesystem::rename(next, path);
+  ASSERT_EQ(snd::ChannelSetPosition(sys, c, 1500), snd::RESULT_OK);
+  EXPECT_EQ(Mix(4800), Expected(72000, 4800));
+  EXPECT_EQ(snd::ChannelSetPosition(sys, c, 19000), snd::RESULT_OK);  // not the new file's 5 s
+}
+
 TEST_F(SndStreamed, ASongHoldsItsFirstSecondAndAWindowNotItsWholeLength)
 {
   // 60 s of stereo are 11 MiB decoded; a song playing through holds 2 MiB at most at any

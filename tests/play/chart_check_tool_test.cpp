@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "click_track.h"
+#include "platform/snd_wav.h"
 
 namespace fs = std::filesystem;
 
@@ -170,6 +171,23 @@ TEST_F(ChartCheckTool, BadArgumentsAndUnreadableFilesExitWithTwo)
     EXPECT_EQ(run.status, k.status) << k.args << "\n" << run.out;
     EXPECT_NE(run.out.find(k.says), std::string::npos) << k.args << "\n" << run.out;
   }
+}
+
+// A song without an attack (digital silence) checks nothing, and says so: the chart fails.
+TEST_F(ChartCheckTool, ASongWithoutOnsetsFails)
+{
+  WriteChart(std::vector<double>(CLICKS, 0.0));
+  const fs::path silence = dir / "silence.wav";
+  const std::vector<int16_t> zeros(48000 * 12, 0);
+  snd::WavWriter w;
+  ASSERT_TRUE(snd::WavOpen(&w, silence.c_str(), 48000, 1));
+  ASSERT_TRUE(snd::WavWrite(&w, zeros.data(), (uint32_t)zeros.size()));
+  ASSERT_TRUE(snd::WavClose(&w));
+  const ToolRun run = RunTool(Quote(chart) + " " + Quote(silence) + " --offset 2");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find(silence.string() + ": 12.0 s without a single onset: no note can be checked"),
+            std::string::npos)
+      << run.out;
 }
 
 // A copy of a shipped chart keeps its level's lead-in, whatever --offset says.

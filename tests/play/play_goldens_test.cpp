@@ -1,7 +1,8 @@
 // Golden frames of the play states through the harness, at 800x600 and stretched to a
 // 1920x1080 full screen: each level in play (notes falling, held lanes with beams and key
 // markers, a hit burst, the HUD), the pause menu, the controls page, the countdown, and
-// every page of the tutorial. Each run at each size is a test of its own.
+// every page of the tutorial; the busiest of them also in a 16:9 window. Each run at each size
+// is a test of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +34,11 @@ const std::vector<GoldenRun> kRuns = {
      {{"play_level1", "play.png"}, {"play_pause_menu", "pause.png"}, {"play_controls", "controls.png"}}},
     {"level2", "STATE_LEVEL2", PlayScript("SDJK", 2, ""), {{"play_level2", "play.png"}}},
     {"level3", "STATE_LEVEL3", PlayScript("ASDJKL", 4, ""), {{"play_level3", "play.png"}}},
+    // Paused in the first second of the opening: "Are You Ready?" stays out of the menu.
+    {"pause_ready",
+     "STATE_LEVEL1",
+     "frames 20\ntap ESCAPE\nframes 1\nshot DIR/pause.png\nframes 1\n",
+     {{"play_pause_ready", "pause.png"}}},
     // Paused in the first second of the opening: every resume of this play counts down.
     {"countdown",
      "STATE_LEVEL1",
@@ -76,5 +82,22 @@ INSTANTIATE_TEST_SUITE_P(Runs, PlayGoldens,
                            return std::string(kRuns[std::get<0>(info.param)].name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// In a 1280x720 window the field keeps its shape in the middle of a wider world: the HUD, the
+// pause menu and the tutorial's pages on their art there too.
+const char* const kWideRuns[] = {"level1", "level3", "tutorial", "tutorial_lost"};
+
+class PlayGoldensWide : public ::testing::TestWithParam<const char*>
+{};
+
+TEST_P(PlayGoldensWide, FramesMatch)
+{
+  for (const GoldenRun& run : kRuns)
+    if (std::string(run.name) == GetParam()) return ExpectGoldenRun(run, kWideGoldenSize);
+  FAIL() << "no run " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, PlayGoldensWide, ::testing::ValuesIn(kWideRuns),
+                         [](const auto& info) { return std::string(info.param) + "_1280x720"; });
 
 }  // namespace

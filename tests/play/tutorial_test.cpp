@@ -1,5 +1,5 @@
 // The tutorial's play field, the HUD's combo line under the pause panel, the countdown's
-// place at every window size, and the tutorial's song in the harness's mix: silent until
+// place on the field at every window size, and the tutorial's song in the harness's mix: silent until
 // the practice begins at T = 18.7, then playing.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -111,18 +111,21 @@ TEST_F(ComboLine, HiddenUnderThePausePanelOnly)
   }
 }
 
-TEST_F(ComboLine, CountdownDigitAtTheSamePointOfEveryWindow)
+TEST_F(ComboLine, CountdownDigitAtTheSamePointOfTheFieldInEveryWindow)
 {
+  // Pixel (360, 270) of the 800x600 window: world (-8, 6), wherever a wider window puts it.
   EXPECT_EQ(ResumeDigitX(), 360);
   EXPECT_EQ(ResumeDigitY(), 270);
-  Close();
-  Open(1920, 1080);
-  EXPECT_EQ(ResumeDigitX(), 864);
-  EXPECT_EQ(ResumeDigitY(), 486);
-  Close();
-  Open(1366, 768);
-  EXPECT_EQ(ResumeDigitX(), 614);  // trunc(614.7)
-  EXPECT_EQ(ResumeDigitY(), 345);  // trunc(345.6)
+  const struct
+  {
+    int w, h;
+  } windows[] = {{1920, 1080}, {1366, 768}, {1024, 768}};
+  for (const auto& win : windows) {
+    Close();
+    Open(win.w, win.h);
+    EXPECT_NEAR(ResumeDigitX(), ScreenX(-8.0f), 1) << win.w;
+    EXPECT_NEAR(ResumeDigitY(), ScreenY(6.0f), 1) << win.w;
+  }
   Close();
   Open(800, 600);  // for TearDown's fonts
 }

@@ -1,7 +1,7 @@
 // Golden frames of the front-end screens through the harness, at 800x600 and stretched to a
 // 1920x1080 full screen: the splash, the main menu on each line and with the quit question,
-// the options and their calibration page, the credits, the level selection on each line with its preview's spectrum
-// moving, the win screen with its fountains, the lose screen.
+// the options and their calibration page, the credits, the level selection on each line with its preview's
+// spectrum moving, the win screen with its fountains, the lose screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,19 +41,23 @@ const std::vector<GoldenRun> kRuns = {
       {"select_line2", "line2.png"},
       {"select_return", "line3.png"}}},
     {"splash", "STATE_SPLASH", "frames 60\nshot DIR/splash.png\nframes 1\n", {{"splash", "splash.png"}}},
-    // Each line selected in turn, then the quit question once its text has slid in.
+    // Each line selected in turn, then the quit question sliding in, cut at its box, and
+    // settled within the second.
     {"menu",
      "STATE_MAIN_MENU",
      "frames 30\nshot DIR/line0.png\nframes 1\ntap DOWN\nframes 30\nshot DIR/line1.png\nframes 1\n"
      "tap DOWN\nframes 30\nshot DIR/line2.png\nframes 1\ntap DOWN\nframes 30\nshot DIR/line3.png\n"
      "frames 1\ntap DOWN\nframes 30\nshot DIR/line4.png\nframes 1\ntap DOWN\nframes 30\n"
-     "shot DIR/line5.png\nframes 1\ntap RETURN\nframes 300\nshot DIR/quit.png\nframes 1\n",
+     "shot DIR/line5.png\nframes 1\ntap RETURN\nframes 4\nshot DIR/sliding.png\nframes 60\nshot "
+     "DIR/quit.png\n"
+     "frames 1\n",
      {{"menu_start", "line0.png"},
       {"menu_tutorial", "line1.png"},
       {"menu_options", "line2.png"},
       {"menu_highscore", "line3.png"},
       {"menu_credits", "line4.png"},
       {"menu_exit", "line5.png"},
+      {"menu_quit_sliding", "sliding.png"},
       {"menu_quit_question", "quit.png"}}},
     {"options", "STATE_OPTIONS", "frames 30\nshot DIR/options.png\nframes 1\n", {{"options", "options.png"}}},
     {"calibration",
@@ -81,5 +85,12 @@ INSTANTIATE_TEST_SUITE_P(Runs, ScreenGoldens,
                            return std::string(kRuns[std::get<0>(info.param)].name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// The main menu in a 1280x720 window: the title, the lines and the quit question on their art.
+TEST(ScreenGoldensWide, Menu_1280x720)
+{
+  ASSERT_STREQ(kRuns[2].name, "menu");
+  ExpectGoldenRun(kRuns[2], kWideGoldenSize);
+}
 
 }  // namespace

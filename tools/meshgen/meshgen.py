@@ -154,19 +154,34 @@ def note():
     return m.mapped(lambda x, y: (y, -x))
 
 
+# The key boxes frame their lane's letter. The game prints each letter a little right of its
+# lane's middle (its centre 2.5 to 4.3 world units right, 3.4 on average, at world y -49 over
+# every level), so the boxes reach from the lane's left side to 8 right of its middle, 12 wide
+# and 5.2 tall round y -49: at least 2.3 clear right of every letter and 4.9 left of it, and
+# still under the lane's beam and notes.
+KEY_BOX_X = 0.2     # mesh units right of the lane
+KEY_BOX_HALF = 0.6  # half the width
+
+
 def lane_marker():
+    # Placed at (lane x, -49).
     m = Mesh()
-    m.vgrad(-0.58, -0.24, 0.58, 0.24, rgb(0x0C0C22), rgb(0x1C1C40))
-    m.frame(-0.6, -0.26, 0.6, 0.26, 0.04, rgb(0x5A4AD8), rgb(0x3A8AE8))
-    m.hgrad(-0.45, 0.14, 0.45, 0.17, rgb(0x2A2A60), rgb(0x2A2A60))
+    x0, x1 = KEY_BOX_X - KEY_BOX_HALF, KEY_BOX_X + KEY_BOX_HALF
+    m.vgrad(x0 + 0.02, -0.24, x1 - 0.02, 0.24, rgb(0x0C0C22), rgb(0x1C1C40))
+    m.frame(x0, -0.26, x1, 0.26, 0.04, rgb(0x5A4AD8), rgb(0x3A8AE8))
+    m.hgrad(x0 + 0.1, 0.14, x1 - 0.1, 0.17, rgb(0x2A2A60), rgb(0x2A2A60))
     return m
 
 
 def key_marker(base, light):
+    # Placed at (lane x, -50) while the lane's key is held: it covers the lane marker, its
+    # light band kept above the letter (world y -47.8 to -50.2).
     m = Mesh()
-    m.vgrad(-0.62, -0.28, 0.62, 0.28, base, light)
-    m.vgrad(-0.5, 0.08, 0.5, 0.2, light, WHITE)
-    m.frame(-0.62, -0.28, 0.62, 0.28, 0.035, WHITE)
+    x0, x1 = KEY_BOX_X - KEY_BOX_HALF - 0.02, KEY_BOX_X + KEY_BOX_HALF + 0.02
+    y0, y1 = -0.18, 0.38
+    m.vgrad(x0, y0, x1, y1, base, light)
+    m.vgrad(x0 + 0.1, 0.3, x1 - 0.1, 0.34, light, WHITE)
+    m.frame(x0, y0, x1, y1, 0.035, WHITE)
     return m
 
 
@@ -253,13 +268,20 @@ def pause_cursor():
     return m.mapped(lambda x, y: (x + 0.25, y))
 
 
-def page_panel():
+def page_panel(bottom=-3.7, top=3.4):
     # Tall enough for the instructions' last line ("Enter to begin tutorial", text y 45 to 47),
     # and narrow enough to leave the zone labels at text x 70 outside.
     m = Mesh()
-    m.vgrad(-5.4, -3.7, 5.4, 3.4, rgb(0x08081C), rgb(0x141438))
-    m.frame(-5.4, -3.7, 5.4, 3.4, 0.06, CYAN, VIOLET)
+    m.vgrad(-5.4, bottom, 5.4, top, rgb(0x08081C), rgb(0x141438))
+    m.frame(-5.4, bottom, 5.4, top, 0.06, CYAN, VIOLET)
     return m
+
+
+def page_panel_short():
+    # The same panel 30 world units tall for the tutorial's pages of a few lines (the
+    # announcement, the complete page, the lose page), placed over the middle of each page's
+    # text; the tall one stays for the instructions.
+    return page_panel(-1.5, 1.5)
 
 
 def zone_marker():
@@ -570,6 +592,7 @@ def build_types():
     t[52] = key_marker(rgb(0x0A7AC8), rgb(0x8AEEFF))   # level 2 and tutorial: cyan
     t[53] = page_panel()
     t[54] = lane_marker()
+    t[55] = page_panel_short()
     t[57] = perfect_line(3.2)   # four lanes
     t[58] = perfect_line(2.2)   # three lanes
     t[59] = perfect_line(4.7)   # six lanes
