@@ -17,6 +17,7 @@
 // level selection's two previews.
 //
 // Run it from the game's folder, in a real window (xvfb-run -a -s "-screen 0 1920x1080x24").
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,6 +231,7 @@ void RunTour(const std::vector<Stop>& tour)
     GameStateUnload();
     freeCpu = unloadStart - freeStart;
     unloadCpu = MainCpu() - unloadStart;
+    malloc_trim(0);  // as the game's loop does between screens
     gGameStatePrev = gGameStateCurr;
     gGameStateCurr = gGameStateNext;
   }

@@ -14,6 +14,7 @@ struct MusicClock
   Channel channel = {};
   double songStart = 0.0;  // the play clock's value at the song's first frame
   double nextLog = 0.0;    // the play clock's value of the next log line
+  double followedAt = -1.0;  // monotonic seconds of the last step that followed the music
 };
 
 // From this frame on, `channel` plays its song from position `songPosition` (seconds) at play
@@ -21,11 +22,14 @@ struct MusicClock
 void MusicClockStart(MusicClock* music, Channel channel, double clock, double songPosition = 0.0);
 void MusicClockStop(MusicClock* music);
 // The step of the play clock for this frame, not negative: frameTime while the clock runs on
-// its own, else what brings `clock` towards the music.
+// its own, else what brings `clock` towards the music (measured against the real time since the
+// last such step: a frame whose Update comes late on a busy machine is not a frame-time late).
 double MusicClockStep(MusicClock* music, double clock, double frameTime);
 // The step that takes `clock` towards `target` (where the music is heard), for this frame.
 double MusicClockFollow(double clock, double target, double frameTime);
 
-// "Clock: at T play P song S" once a second of play while a song plays (T: the sound layer's
-// monotonic seconds; S: the song position the notes show), for tests that record the output.
+// "Clock: at T play P song S heard H mixed M" once a second of play while a song plays (T: the
+// sound layer's monotonic seconds; S: the song position the notes show; H: where the sound layer
+// says the listener is; M: how far the mixer has played the song), for tests that record the
+// output.
 extern bool gMusicClockLog;

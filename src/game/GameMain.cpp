@@ -1,5 +1,7 @@
 #include "game/GameMain.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -248,7 +250,13 @@ int GameMain(const GameMainOptions& options)
     // A state left with a changed setting (the options, the calibration, the pause menu's
     // volume and guideline) writes the file here, between screens, never inside a frame.
     SettingsFileSaveIfChanged();
-    if (gGameStateNext != STATE_RESTART) GameStateUnload();
+    if (gGameStateNext != STATE_RESTART) {
+      GameStateUnload();
+      // What the state freed goes back to the system here, between screens (a fraction of a
+      // millisecond), rather than stay with the allocator: each level played left a little
+      // more of the process's memory behind.
+      malloc_trim(0);
+    }
     gGameStatePrev = gGameStateCurr;
     gGameStateCurr = gGameStateNext;
   }

@@ -132,13 +132,7 @@ int SystemUpdate(System* s)
   ReapStreams(s);
   DropPendingEntries(s);
   RewindOnPlayEntries(s);
-  if (s->device && SDL_GetAudioDeviceStatus(s->device) == SDL_AUDIO_STOPPED) {
-    std::printf("Sound: the audio device was lost, the game goes on silent\n");
-    CloseDevice(s);  // from here on the frame clock drives the mixer
-    // The driver's link to the server went with it: a new one is made at the next opening.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    s->sdlAudio = false;
-    s->deviceLost = true;
+  if (CheckDeviceLost(s)) {  // from here on the frame clock drives the mixer
     s->clockSeconds = 0;
     s->clockFrames = 0;
   }

@@ -93,16 +93,17 @@ int SystemUpdate(System* sys);
 int SystemRelease(System* sys);  // stops everything, frees every sound; sys is gone after
 bool SystemHasDevice(const System* sys);
 int SystemDeviceBufferFrames(const System* sys);  // 0 without a device
-// The time from mixing a frame to hearing it, as far as the device and its driver tell
-// (the granted buffer and what the sound server keeps queued); 0 without a device.
+// The time from mixing a frame to hearing it: on our own stream what the sound server says
+// (its queue and its sink's latency, at the last callback); on SDL's device an estimate from the
+// granted buffer and the queue asked of the server; 0 without a device.
 double SystemOutputLatencyMs(const System* sys);
 // The player's correction on top of the estimate, in milliseconds: positive when the music is
 // heard later than estimated. Kept across device changes; ERR_INVALID_PARAM for a value that
 // is not finite or beyond OUTPUT_OFFSET_MS_MAX either way (the offset is then unchanged).
 int SystemSetOutputOffsetMs(System* sys, double ms);
 double SystemOutputOffsetMs(const System* sys);  // 0 for a null system
-// Device callbacks that came later than the queue could cover (each one a gap in the sound),
-// counted since the device opened.
+// The gaps in the sound since the device opened: the underruns the sound server reported on our
+// own stream; on SDL's device, the callbacks that came later than the queue could cover.
 uint64_t SystemUnderrunCount(const System* sys);
 // The device callbacks' own durations, for benchmarks: how many, the largest, and up to `max`
 // of the most recent ones (microseconds) copied into out.
@@ -155,10 +156,12 @@ int ChannelSetPaused(System* sys, ChannelHandle ch, bool paused);
 int ChannelGetPaused(System* sys, ChannelHandle ch, bool* paused);
 int ChannelIsPlaying(System* sys, ChannelHandle ch, bool* playing);
 int ChannelGetPosition(System* sys, ChannelHandle ch, unsigned* ms);
-// Where the listener is in the channel's sound right now, in seconds: on a device, the frames
-// mixed minus those still queued for the speaker (latency and offset applied), moved on by the
-// time since the last device callback; negative while its start is still on its way. Without a
-// device: the mixed position, exactly. *heard tells which of the two it is.
+// Where the listener is in the channel's sound right now, in seconds (the player's offset
+// applied): on a device, the stream frame being heard at the last callback (what the sound
+// server said it had played; on SDL's device the frames mixed less the estimated latency), moved
+// on by the time since, never past what has been mixed; negative while its start is still on its
+// way. Without a device, or before the device has told: the mixed position, exactly. *heard
+// tells which of the two it is.
 int ChannelGetHeardPosition(System* sys, ChannelHandle ch, double* seconds, bool* heard);
 int ChannelSetPosition(System* sys, ChannelHandle ch, unsigned ms);
 // Band k of count: 2 |X_k| / sum(w) of the channel's last 2 * count output samples on the

@@ -1,6 +1,6 @@
 // What the sound layer's files share: the records of a System, its sounds, their samples and
 // the cache, and the calls one part makes of another. Private to src/platform/snd*.cpp.
-// Threads: see each file's opening lines; the mix lock is the device's own (MixLock).
+// Threads: see each file's opening lines; the mix lock is MixLock, which the device callbacks hold while they mix.
 #pragma once
 
 #include <SDL.h>
@@ -8,10 +8,12 @@
 #include <sys/mman.h>
 #include <time.h>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <thread>
 
@@ -191,19 +193,61 @@ inline int64_t MonotonicNs()
 
 extern HostConfig sHost;
 
+// Which output plays the mix: none (the frame clock drives the mixer), SDL's audio device, or
+// our own stream on a PulseAudio server (PipeWire's too), which tells what it has played.
+enum DeviceKind : int
+{
+  DEVICE_NONE = 0,
+  DEVICE_SDL = 1,
+  DEVICE_PULSE = 2,
+};
+
+struct PulseOutput;
+
+// The mix lock: a device's callback mixes under it and every change of channel state on the
+// main thread takes it. It lends the waiting mixing thread's priority to the holder, so a busy
+// machine cannot park the main thread inside it while the sound runs dry. Recursive, as SDL's
+// own device lock was.
+struct MixMutex
+{
+  pthread_mutex_t m;
+  MixMutex()
+  {
+    pthread_mutexattr_t a;
+    pthread_mutexattr_init(&a);
+    pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutexattr_setprotocol(&a, PTHREAD_PRIO_INHERIT);
+    pthread_mutex_init(&m, &a);
+    pthread_mutexattr_destroy(&a);
+  }
+  ~MixMutex() { pthread_mutex_destroy(&m); }
+  MixMutex(const MixMutex&) = delete;
+  MixMutex& operator=(const MixMutex&) = delete;
+};
+
 struct System
 {
   bool initialized = false;
   int channelNum = 0;
-  SDL_AudioDeviceID device = 0;
-  int bufferFrames = 0;
+  DeviceKind device = DEVICE_NONE;  // the open output, if any
+  SDL_AudioDeviceID sdlDevice = 0;
+  PulseOutput* pulse = nullptr;
+  int bufferFrames = 0;     // the device's period: what one callback mixes, about
   bool sdlAudio = false;    // we hold the SDL audio subsystem
   bool deviceLost = false;  // a device was open and went away: worth trying again
   double latencyMs = 0;     // from the start of a mixed buffer to hearing it
   double offsetMs = 0;      // the player's correction
-  // Written by the device callback under the device's lock.
-  int64_t callbackNs = 0;  // when the last callback began
-  double queueFrames = 0;  // what the server holds after the last callback, modelled
+  MixMutex mixMutex;
+  // Written by the device callback under the mix lock.
+  int64_t callbackNs = 0;     // when the last callback began
+  double queueFrames = 0;     // what the server holds after the last callback, modelled (SDL)
+  int64_t streamFrames = 0;   // mixed for the device since it opened
+  double cbStreamFrame = 0;   // streamFrames when the last callback began
+  double cbHeardFrame = NAN;  // the stream frame heard as it began; NaN: not known yet
+  double heardCapFrame = 0;   // the listener cannot be further than this until the next callback
+  double latencySumMs = 0;    // of the callbacks that knew it, for the closing line
+  double latencyMaxMs = 0;
+  uint64_t latencyCount = 0;
   uint64_t underruns = 0;
   uint64_t starved = 0;  // mixes that found a stream's window short of what they needed
   uint64_t callbacks = 0;
@@ -224,19 +268,21 @@ struct System
   float spectrumIn[2 * SPECTRUM_BANDS_MAX];
 };
 
-// The device callback mixes under the device's lock; every change of channel state on the
-// main thread takes the same lock. Without a device there is nothing to lock.
+// Every change of channel state on the main thread takes the mix lock while a device is open.
+// Without a device there is nothing to lock.
 struct MixLock
 {
-  SDL_AudioDeviceID dev;
-  explicit MixLock(System* s) : dev(s->device)
+  System* s;
+  explicit MixLock(System* sys) : s(sys->device ? sys : nullptr)
   {
-    if (dev) SDL_LockAudioDevice(dev);
+    if (s) pthread_mutex_lock(&s->mixMutex.m);
   }
   ~MixLock()
   {
-    if (dev) SDL_UnlockAudioDevice(dev);
+    if (s) pthread_mutex_unlock(&s->mixMutex.m);
   }
+  MixLock(const MixLock&) = delete;
+  MixLock& operator=(const MixLock&) = delete;
 };
 
 inline uint32_t MakeId(uint32_t index, uint32_t gen) { return (gen << INDEX_BITS) | (index + 1); }
@@ -290,9 +336,26 @@ void WaitForMix(System* s, int64_t frames);
 void SkipAhead(System* s, int64_t frames);
 void MixUnlocked(System* s, int16_t* out, int frames);
 
-// snd_device.cpp: the SDL device (main thread).
+// snd_device.cpp: the output device (main thread), and what both outputs' callbacks share.
 bool OpenDevice(System* s, const char** why);
 void CloseDevice(System* s);
+// True, once, when the open device went away (the line is printed, the device closed).
+bool CheckDeviceLost(System* s);
+// Where the listener is now in channel c's sound, seconds (the mix lock held); false until the
+// device has told where its output is.
+bool DeviceHeardSeconds(System* s, const ChannelSlot* c, double* seconds);
+// A device callback: mixes `frames` into out with the bookkeeping of every callback. heardFrame:
+// the stream frame being heard as the callback begins (NaN: not known); heardCap: the
+// furthest stream frame the listener can reach before the next callback.
+void DeviceCallback(System* s, int16_t* out, int frames, double heardFrame, double heardCap);
+// The mixing thread's priority, once, from its first callback.
+void TuneAudioThread();
+
+// snd_device_pulse.cpp: our own stream on a PulseAudio server (main thread, but its callbacks).
+// False when no server answers (*why says so); the SDL device is tried then.
+bool PulseOpen(System* s, int frames, const char** why, char* line, int lineSize);
+void PulseClose(System* s);
+bool PulseLost(const System* s);
 
 // snd.cpp
 SoundSlot* FindSound(System* s, SoundHandle h);

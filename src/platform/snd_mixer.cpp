@@ -278,18 +278,8 @@ int ChannelGetHeardPosition(System* s, ChannelHandle ch, double* seconds, bool* 
 {
   if (!seconds || !heard) return ERR_INVALID_PARAM;
   SND_CHANNEL_OP(s, ch, c);
-  *heard = s->device != 0 && s->callbacks > 0;
-  if (!*heard) {
-    *seconds = (double)c->pos / SAMPLE_RATE;
-    return RESULT_OK;
-  }
-  // The last callback mixed from cbStartPos on; that frame is heard latency + offset after the
-  // callback began, and the listener moves on in real time from there, though never past the
-  // buffer the next callback is due to follow (when callbacks stop, so does the sound).
-  const double period = (double)s->bufferFrames / SAMPLE_RATE;
-  double since = (double)(MonotonicNs() - s->callbackNs) / 1e9;
-  if (since > 1.5 * period) since = 1.5 * period;
-  *seconds = (double)c->cbStartPos / SAMPLE_RATE + since - (s->latencyMs + s->offsetMs) / 1000.0;
+  *heard = DeviceHeardSeconds(s, c, seconds);
+  if (!*heard) *seconds = (double)c->pos / SAMPLE_RATE;
   return RESULT_OK;
 }
 

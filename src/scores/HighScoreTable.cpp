@@ -92,27 +92,27 @@ void HighScoreTableUpdate()
   ScreenKitUpdateObjects(&sHighScoreKit);
 }
 
-static void PrintGrid(int ux, int uy, int x, int y, const char* text)
+static void PrintGrid(int x, int y, const char* text)
 {
-  VXGfxPrint(ux * x, uy * y, COLOUR_WHITE, text, sHighScoreKit.fonts.font[FONT_TEXT]);
+  VXGfxPrint(TextWholeUnitX(x), TextWholeUnitY(y), COLOUR_WHITE, text, sHighScoreKit.fonts.font[FONT_TEXT]);
 }
 
-void HighScoreDrawHeaders(int ux, int uy)
+void HighScoreDrawHeaders()
 {
   TextBlinkAdvance();
   for (const ColumnLayout& column : COLUMNS) {
-    PrintGrid(ux, uy, column.headingX, column.headingY, column.heading);
+    PrintGrid(column.headingX, column.headingY, column.heading);
     for (const PlaceLayout& place : PLACES) {
-      PrintGrid(ux, uy, column.labelX, place.markerY, place.marker);
-      PrintGrid(ux, uy, column.labelX, place.scoreY, "Score:");
-      PrintGrid(ux, uy, column.labelX, place.comboY, "Combo:");
-      PrintGrid(ux, uy, column.labelX, place.nameY, "Name:");
+      PrintGrid(column.labelX, place.markerY, place.marker);
+      PrintGrid(column.labelX, place.scoreY, "Score:");
+      PrintGrid(column.labelX, place.comboY, "Combo:");
+      PrintGrid(column.labelX, place.nameY, "Name:");
     }
   }
-  if (sTextBlinkOn) PrintGrid(ux, uy, 32, 50, "Return to Main Menu");
+  if (sTextBlinkOn) PrintGrid(32, 50, "Return to Main Menu");
 }
 
-void HighScoreDrawTable(const std::vector<std::string>& lines, int level, int ux, int uy)
+void HighScoreDrawTable(const std::vector<std::string>& lines, int level)
 {
   const ColumnLayout& column = COLUMNS[level - 1];
   char text[1024];
@@ -121,21 +121,20 @@ void HighScoreDrawTable(const std::vector<std::string>& lines, int level, int ux
     const int rowY[3] = {PLACES[k].scoreY, PLACES[k].comboY, PLACES[k].nameY};
     for (size_t row = 0; row < 3; ++row) {
       std::snprintf(text, sizeof text, "%s", lines[3 * k + row].c_str());
-      PrintGrid(ux, uy, column.valueX, rowY[row], text);
+      PrintGrid(column.valueX, rowY[row], text);
     }
   }
 }
 
 void HighScoreTableDraw()
 {
-  const int ux = TextWholeUnitX(1), uy = TextWholeUnitY(1);
   VXGfxFont* const* font = sHighScoreKit.fonts.font;
   // The art goes under the text: the footer's glow would otherwise cover the lower reset lines.
   ScreenKitDrawObjects(&sHighScoreKit);
   PrintAt(21, 5, COLOUR_LIME, "HIGHSCORE", font[FONT_TITLE]);
-  HighScoreDrawHeaders(ux, uy);
+  HighScoreDrawHeaders();
   for (int level = 1; level <= HIGHSCORE_LEVEL_NUM; ++level)
-    HighScoreDrawTable(sHighScoreLines[level - 1], level, ux, uy);
+    HighScoreDrawTable(sHighScoreLines[level - 1], level);
   PrintAt(15, 54, COLOUR_WHITE, "F1: Reset ALL scores", font[FONT_TEXT]);
   PrintAt(15, 56, COLOUR_WHITE, "F2: Reset Level 1 scores", font[FONT_TEXT]);
   PrintAt(44, 54, COLOUR_WHITE, "F3: Reset Level 2 scores", font[FONT_TEXT]);

@@ -16,6 +16,6 @@ void HighScoreTableFree();
 void HighScoreTableUnload();
 
 void HighScoreTableCreateFonts();
-// ux, uy: whole pixels per text unit; texts stand at (ux * x, uy * y).
-void HighScoreDrawHeaders(int ux, int uy);
-void HighScoreDrawTable(const std::vector<std::string>& lines, int level, int ux, int uy);
+// On the grid of whole text units (TextWholeUnitX, TextWholeUnitY).
+void HighScoreDrawHeaders();
+void HighScoreDrawTable(const std::vector<std::string>& lines, int level);

@@ -128,8 +128,10 @@ bool FindLag(const std::vector<float>& ref, size_t from, const std::vector<float
 
 struct ClockLine
 {
-  double at;    // monotonic seconds
-  double song;  // the song position the notes showed
+  double at;     // monotonic seconds
+  double song;   // the song position the notes showed
+  double mixed;  // how far the mixer had played the song (NaN: not told)
+  double heard;  // where the sound layer said the listener was (NaN: not told)
 };
 
 int Check(const char* songPath, const char* rawPath, const char* timesPath, const char* stampedPath,
@@ -180,16 +182,17 @@ int Check(const char* songPath, const char* rawPath, const char* timesPath, cons
       double stamp = std::atof(line.c_str());
       const size_t sp = line.find(' ');
       const std::string text = sp == std::string::npos ? "" : line.substr(sp + 1);
-      double at, play, pos;
-      if (std::sscanf(text.c_str(), "Clock: at %lf play %lf song %lf", &at, &play, &pos) == 3)
-        clock.push_back({at, pos});
+      double at, play, pos, heard = NAN, mixed = NAN;
+      if (std::sscanf(text.c_str(), "Clock: at %lf play %lf song %lf heard %lf mixed %lf", &at, &play, &pos, &heard,
+                      &mixed) >= 3)
+        clock.push_back({at, pos, mixed, heard});
       else if (songStartLine < 0 && text == "FMOD Playing " + songName)
         songStartLine = stamp;
     }
   }
   const bool frameClock = clock.empty();
   if (frameClock && songStartLine > 0)
-    for (double s = 0; s < (double)song.frames / RATE; s += 1.0) clock.push_back({songStartLine + s, s});
+    for (double s = 0; s < (double)song.frames / RATE; s += 1.0) clock.push_back({songStartLine + s, s, NAN, NAN});
   if (clock.empty()) {
     std::printf("no clock lines and no song start line\n");
     return 2;
@@ -227,10 +230,10 @@ int Check(const char* songPath, const char* rawPath, const char* timesPath, cons
   // Drift: at a line, the notes showed song position S at time T; the recording at T holds
   // the song at S + lag. Positive: the music is heard later than the notes show it.
   const size_t window = RATE / 2;
-  auto driftAt = [&](const ClockLine& c, double* ms) {
-    const double recAt = (c.at - t0) * RATE;
-    const double refAt = c.song * RATE;
-    if (refAt < 0 || refAt + window > ref.size()) return false;
+  auto lagAt = [&](double at, double songPos, double* ms) {
+    const double recAt = (at - t0) * RATE;
+    const double refAt = songPos * RATE;
+    if (std::isnan(songPos) || refAt < 0 || refAt + window > ref.size()) return false;
     int lag;
     double score;
     if (!FindLag(ref, (size_t)refAt, rec, (int64_t)std::llround(recAt), window, RATE / 2, &lag, &score))
@@ -238,23 +241,44 @@ int Check(const char* songPath, const char* rawPath, const char* timesPath, cons
     *ms = lag * 1000.0 / RATE;
     return true;
   };
+  auto driftAt = [&](const ClockLine& c, double* ms) { return lagAt(c.at, c.song, ms); };
   if (std::getenv("SOUND_CHECK_TRACE"))  // every line's difference, for a look at the whole song
     for (const ClockLine& c : clock) {
       double ms;
-      if (driftAt(c, &ms)) std::printf("at song %.3f s: %+.2f ms\n", c.song, ms);
+      double heardMs = NAN;
+      if (driftAt(c, &ms)) {
+        lagAt(c.at, c.heard, &heardMs);
+        std::printf("at song %.3f s: %+.2f ms (the sound layer's listener %+.2f)\n", c.song, ms, heardMs);
+      }
     }
   // At the start and at the end: the median of the lines in the song's first and last ten
   // seconds (one line may fall on a frame that came late).
-  auto medianOf = [&](double from, double to) {
+  auto medianOf = [&](double from, double to, bool ofHeard = false) {
     std::vector<double> v;
     for (const ClockLine& c : clock) {
       double ms;
-      if (c.song >= from && c.song < to && driftAt(c, &ms)) v.push_back(ms);
+      if (c.song >= from && c.song < to && (ofHeard ? lagAt(c.at, c.heard, &ms) : driftAt(c, &ms))) v.push_back(ms);
     }
     if (v.empty()) return (double)NAN;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
   };
+  // How late the mix is heard, as recorded: at a line the mixer had reached `mixed` while the
+  // listener was at song - lag.
+  {
+    std::vector<double> v;
+    for (const ClockLine& c : clock) {
+      double ms;
+      if (!std::isnan(c.mixed) && c.song >= 1.0 && driftAt(c, &ms)) v.push_back((c.mixed - c.song) * 1000.0 + ms);
+    }
+    std::sort(v.begin(), v.end());
+    if (!v.empty())
+      std::printf("heard after mixing, as recorded: median %.1f ms (%.1f .. %.1f over %zu lines)\n", v[v.size() / 2],
+                  v.front(), v.back(), v.size());
+  }
+  if (!clock.empty() && !std::isnan(clock.back().heard))  // the sound layer's part of it, the play clock's aside
+    std::printf("the sound layer's listener against the recording: start %+.2f ms, end %+.2f ms\n",
+                medianOf(1.0, 11.0, true), medianOf(songSeconds - 12.0, songSeconds - 2.0, true));
   const double startMs = medianOf(1.0, 11.0);
   const double endMs = medianOf(songSeconds - 12.0, songSeconds - 2.0);
   const double driftMs = endMs - startMs;

@@ -1,5 +1,6 @@
-// Fonts and text: the face table, exact line heights and widths, clipping, a lost device,
-// and the golden images of the drawing device (blend modes, culling, the four faces).
+// Fonts and text: the face table, exact line heights and widths, clipping (at the edge and at
+// a column), a lost device, and the golden images of the drawing device (blend modes,
+// culling, the four faces).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,6 +129,28 @@ TEST_F(GraphicsDevice, TextIsClippedNotWrapped)
   ink = BackBufferInk();
   EXPECT_GE(ink.maxY, 20 + 16) << "the second line is 16 pixels lower";
   EXPECT_LT(ink.maxX, 50 + 16) << "and starts at x again";
+}
+
+// A clipped print is cut at its own column as well (the quit question sliding into its box);
+// a column past the back buffer's edge cuts no more than the edge does.
+TEST_F(GraphicsDevice, ClippedTextStopsBeforeItsColumn)
+{
+  VXGfxFont* font = VXGfxCreateFont(16, 0, 400, false, "Arial");
+  const struct
+  {
+    int right, maxX;
+  } cases[] = {{120, 119}, {60, 59}, {CLIENT_W + 50, CLIENT_W - 2}};
+  for (const auto& c : cases) {
+    Frame([&] {
+      VXGfxPrintClipped(40, 20, c.right, 0xFFFFFFFF, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", font);
+    });
+    const Ink ink = BackBufferInk();
+    EXPECT_GE(ink.minX, 40) << c.right;
+    EXPECT_EQ(ink.maxX, c.maxX) << c.right;
+  }
+  Frame([&] { VXGfxPrintClipped(40, 20, 30, 0xFFFFFFFF, "WWWW", font); });
+  EXPECT_EQ(BackBufferInk().maxX, -1) << "a column left of the text cuts all of it";
+  VXGfxFreeFont(font);
 }
 
 // Fonts survive a lost device: the same text looks the same afterwards.

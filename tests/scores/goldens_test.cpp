@@ -1,7 +1,7 @@
-// Golden frames of the name entry and the table at 800x600 and stretched to a 1920x1080 full
-// screen. The table shows a full column (five entries, three shown), a partial one (four
-// lines: one entry) and an empty one (no file). And the name entry's fonts follow a new
-// window size on the next frame.
+// Golden frames of the name entry and the table at 800x600, stretched to a 1920x1080 full
+// screen, and in a 1280x720 window. The table shows a full column (five entries, three shown), a partial one
+// (four lines: one entry) and an empty one (no file). And the name entry's fonts follow a new window size on
+// the next frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,5 +79,7 @@ TEST(NameEntryFonts, FollowTheWindowSizeOnTheNextFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScoresGoldens, ::testing::ValuesIn(kGoldenSizes), GoldenSizeName);
+// In a 16:9 window the table's grid stands on the field in the middle, as every text does.
+INSTANTIATE_TEST_SUITE_P(Wide, ScoresGoldens, ::testing::Values(kWideGoldenSize), GoldenSizeName);
 
 }  // namespace
