@@ -41,7 +41,7 @@ static void PrintUsage(std::FILE* out)
       "                  the music is heard MS milliseconds later than the sound device tells\n"
       "                  (-1000 .. 1000; a wireless headset needs 150 or more): the notes wait for it\n"
       "  --audio-buffer FRAMES\n"
-      "                  the sound device's buffer, 64 .. 8192 frames at 48 kHz (default 512)\n"
+      "                  the sound device's buffer, 64 .. 8192 frames at 48 kHz (default 1024)\n"
       "  --clock-log     print the play clock and the song position once a second of play\n"
       "  --version       the game's version\n"
       "  --help          this text\n"

@@ -63,11 +63,14 @@ constexpr unsigned MODE_DEFAULT = 0;  // plays once; decoded to memory, streamed
 constexpr unsigned MODE_DECODE_ON_PLAY = 1;
 constexpr int WINDOW_RECT = 0;
 constexpr int WINDOW_HAMMING = 2;
-// Asked of the device (it may give another size), and the queue asked of a sound server
-// (PulseAudio, or PipeWire through it) on top: together the smallest that played a whole level
-// without a gap on a desktop server with every core busy (bench/real_sound measures it). SDL by
-// itself asks the server to hold one buffer only; a player's PULSE_LATENCY_MSEC goes first.
-constexpr int DEVICE_BUFFER_FRAMES = 512;
+// The device buffer (what one callback mixes; the device may give another size). On our own
+// stream the sound server holds SERVER_QUEUE_BUFFERS of them in all, its sink's part included:
+// 1024 frames is the smallest that played whole levels without an underrun with 1.5 x the cores
+// in busy loops on a machine already busy (512 had one or two in a third of those plays;
+// bench/real_sound measures it). SDL's device asks the server for SERVER_QUEUE_MS on top, as
+// SDL by itself asks it to hold one buffer only. A player's PULSE_LATENCY_MSEC goes first.
+constexpr int DEVICE_BUFFER_FRAMES = 1024;
+constexpr int SERVER_QUEUE_BUFFERS = 4;
 constexpr int SERVER_QUEUE_MS = 100;
 constexpr int DEVICE_BUFFER_FRAMES_MIN = 64;
 constexpr int DEVICE_BUFFER_FRAMES_MAX = 8192;

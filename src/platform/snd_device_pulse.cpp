@@ -24,17 +24,18 @@ struct PulseOutput
   pa_stream* stream = nullptr;
   std::atomic<bool> failed{false};  // the server or the stream went away
   bool timedOut = false;
+  int64_t nextTimingNs = 0;  // when to ask the server where it is again (the loop's thread)
   char server[96] = "";
 };
 
 namespace {
 
-// How many device buffers the server is asked to hold in all (its queue and its sink's own):
-// the smallest that played a whole level without an underrun with 1.5 x the cores busy
-// (bench/real_sound).
-constexpr int QUEUE_BUFFERS = 4;
 constexpr int64_t CONNECT_TIMEOUT_US = 2000000;
 constexpr int64_t FIRST_TIMING_WAIT_NS = 500000000;
+// The library asks the server where it is less and less often (up to every 1.5 s); asked this
+// often, its interpolation settles within a second or two on a server whose reports are coarse
+// (PipeWire's took some eight seconds to come within a millisecond otherwise).
+constexpr int64_t TIMING_UPDATE_NS = 100000000;
 
 void Signal(PulseOutput* p) { pa_threaded_mainloop_signal(p->loop, 0); }
 
@@ -88,6 +89,11 @@ void Write(pa_stream* st, size_t bytes, void* user)
     pthread_mutex_unlock(&s->mixMutex.m);
     if (pa_stream_write(st, data, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
     bytes -= n;
+  }
+  const int64_t now = MonotonicNs();
+  if (now >= p->nextTimingNs) {
+    p->nextTimingNs = now + TIMING_UPDATE_NS;
+    if (pa_operation* op = pa_stream_update_timing_info(st, nullptr, nullptr)) pa_operation_unref(op);
   }
 }
 
@@ -168,11 +174,11 @@ bool PulseOpen(System* s, int frames, const char** why, char* line, int lineSize
   const pa_sample_spec spec = {PA_SAMPLE_S16LE, SAMPLE_RATE, OUTPUT_CHANNELS};
   p->stream = pa_stream_new(p->context, "Tembral", &spec, nullptr);
   if (!p->stream) return Fail(p, "the sound server refused a stream", why);
-  // The server asks for one buffer at a time and keeps QUEUE_BUFFERS of them in all, its sink's
-  // part included (a player's PULSE_LATENCY_MSEC goes first: the client library applies it).
+  // The server asks for one buffer at a time and keeps SERVER_QUEUE_BUFFERS of them in all, its
+  // sink's part included (a player's PULSE_LATENCY_MSEC goes first: the client library applies it).
   pa_buffer_attr attr{};
   attr.maxlength = (uint32_t)-1;
-  attr.tlength = (uint32_t)(QUEUE_BUFFERS * frames * pa_frame_size(&spec));
+  attr.tlength = (uint32_t)(SERVER_QUEUE_BUFFERS * frames * pa_frame_size(&spec));
   attr.prebuf = (uint32_t)-1;
   attr.minreq = (uint32_t)(frames * pa_frame_size(&spec));
   attr.fragsize = (uint32_t)-1;
