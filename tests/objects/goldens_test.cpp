@@ -120,8 +120,10 @@ std::string ReadBytes(const fs::path& path)
 // The particle test through the harness, twice: at 0.5 s and at 2 s after entry.
 TEST(ParticleTestGolden, FramesAtHalfASecondAndTwoSecondsMatch)
 {
-  const fs::path dir = fs::temp_directory_path() / "tembral-particle-golden";
-  fs::create_directories(dir);
+  // A folder of this run's own: suites of other trees may run this test at the same time.
+  std::string tmpl = (fs::temp_directory_path() / "tembral-particle-golden-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const fs::path dir = tmpl;
   std::string runs[2][2];
   for (int run = 0; run < 2; ++run) {
     const fs::path script = dir / "shots.txt";
