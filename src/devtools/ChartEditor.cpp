@@ -182,6 +182,20 @@ static bool OnsetsKnown() { return sOnsets && sOnsets->result == 0; }
 // The play clock's time of a song moment: the song started (or was resumed) at songStart.
 static double SongToPlay(double songTime) { return songTime + sEditorMusic.songStart; }
 
+// The selected note's song time, NAN when no note is selected.
+static double SelectedSongTime()
+{
+  return HasMarker(beatTracker) ? sNoteTimes[beatTracker] - sEditorMusic.songStart : NAN;
+}
+
+// How far the selected note lies from its nearest onset in seconds (late above 0); NAN when
+// no note is selected or the onsets are not known.
+static double SelectedOnsetDistance()
+{
+  if (!OnsetsKnown() || !HasMarker(beatTracker)) return NAN;
+  return ChartCheckNearest(sOnsets->times, SelectedSongTime());
+}
+
 void ChartEditorVisitSummary(char* out, size_t size)
 {
   const BeatChart chart = VisitChart();
@@ -357,8 +371,7 @@ static void DrawSpectrum()
 static void DrawOnsetRow()
 {
   if (!OnsetsKnown()) return;
-  const double selected = HasMarker(beatTracker) ? sNoteTimes[beatTracker] - sEditorMusic.songStart : NAN;
-  const double nearest = std::isnan(selected) ? NAN : selected - ChartCheckNearest(sOnsets->times, selected);
+  const double nearest = SelectedSongTime() - SelectedOnsetDistance();
   // Only the onsets between the bottom and the top of the world.
   const double first = timeTracker - (ONSET_ROW_Y_MAX - HIT_LINE_Y) / MARKER_RISE_PER_SECOND;
   const double last = timeTracker - (ONSET_ROW_Y_MIN - HIT_LINE_Y) / MARKER_RISE_PER_SECOND;
@@ -382,8 +395,7 @@ static void DrawOnsetStatus()
   if (sOnsets && !OnsetsKnown())
     std::snprintf(text, sizeof text, "Onsets: none, the song cannot be read");
   else if (OnsetsKnown() && HasMarker(beatTracker)) {
-    const double ms =
-        1000.0 * ChartCheckNearest(sOnsets->times, sNoteTimes[beatTracker] - sEditorMusic.songStart);
+    const double ms = 1000.0 * SelectedOnsetDistance();
     if (std::isnan(ms))
       std::snprintf(text, sizeof text, "Nearest onset: none");
     else
@@ -523,8 +535,7 @@ VX_DEBUG_REGISTER
     return true;
   });
   VXDebugRegisterGetter("editor.selectedOnsetMs", [](double* out) {
-    if (!OnsetsKnown() || !HasMarker(beatTracker)) return false;
-    *out = 1000.0 * ChartCheckNearest(sOnsets->times, sNoteTimes[beatTracker] - sEditorMusic.songStart);
+    *out = 1000.0 * SelectedOnsetDistance();
     return !std::isnan(*out);
   });
   // The height of the newest note's marker: it moves with the chart.
