@@ -2,9 +2,13 @@
 // triangle particles, each with its own transform, as full particle pools draw them) and
 // 1,024 instance-sized meshes. "Draw" is the particle path as the game runs it: a pool of
 // particle instances has its transforms built (GameObjectInstanceUpdateTransforms, the
-// emitters' per-frame step) and is drawn (GameObjectInstanceDrawAll), the device's transform,
-// cull and batch work included; "DrawPrebuiltTransforms" the device's work alone; "Frame"
-// adds the frame start, the hand-over to SDL and Mesa's rasteriser, and the present.
+// emitters' per-frame step; a particle's direction never changes in its life, so its cosine
+// and sine are worked out on its first frame only, as here on the first iteration) and is
+// drawn (GameObjectInstanceDrawAll, which hands the device runs of instances together), the
+// device's transform, cull and batch work included; "DrawPrebuiltTransforms" the device's
+// one-instance-at-a-time path alone (set a transform, draw a list), as the play field's
+// instances are drawn; "Frame" adds the frame start, the hand-over to SDL and Mesa's
+// rasteriser, and the present.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -378,6 +378,21 @@ void VXGfxSetTransform(const Mat3* m)
   gfx::SetWorld2D(e[0], e[1], e[2], e[3], e[4], e[5]);
 }
 
+void VXGfxDrawPlaced(const VXGfxPlaced* placed, int count)
+{
+  constexpr int CHUNK = 256;
+  gfx::InstanceDraw draws[CHUNK];
+  for (int start = 0; start < count; start += CHUNK) {
+    const int n = count - start < CHUNK ? count - start : CHUNK;
+    for (int i = 0; i < n; i++) {
+      const VXGfxPlaced& p = placed[start + i];
+      VX_ASSERT_PARM(p.list);
+      draws[i] = gfx::InstanceDraw{p.list->pVB, p.list->vtxNum / 3, p.transform->m};
+    }
+    gfx::DrawTriangleListInstances(draws, (uint32_t)n);
+  }
+}
+
 void VXGfxDrawPoint(float x, float y, float z, uint32_t colour)
 {
   gfx::DrawPoint(gfx::Vertex{x, y, z, colour});

@@ -57,6 +57,14 @@ void VXGfxFree(VXGfxVtxList* list);
 void VXGfxSetBlendMode(int blendMode);
 int VXGfxGetBlendMode();
 void VXGfxSetTransform(const Mat3* m);
+// A list drawn with its own transform. VXGfxDrawPlaced draws each in order, the same as
+// VXGfxSetTransform then VXGfxDraw for each (the last transform stays set), in one call.
+struct VXGfxPlaced
+{
+  VXGfxVtxList* list;
+  const Mat3* transform;
+};
+void VXGfxDrawPlaced(const VXGfxPlaced* placed, int count);
 void VXGfxDrawPoint(float x, float y, float z, uint32_t colour);
 void VXGfxDrawQuad(float x0, float y0, float z0, uint32_t c0, float x1, float y1, float z1, uint32_t c1,
                    float x2, float y2, float z2, uint32_t c2, float x3, float y3, float z3, uint32_t c3);

@@ -19,6 +19,13 @@ struct GameObjectInstance
   Vec2 vel;
   float dirCurr;
   Mat3 transform;
+  // The cosine and sine of dirCurr, kept from the last transform built: a particle keeps its
+  // direction for its whole life, and the pair is redone only when dirCurr's bits change.
+  // The cosine is held as its bits' difference from 1.0f, so a record of all zeros (a static
+  // pool, a cleared record) already holds the true pair for its direction of 0.
+  uint32_t trigDirBits;
+  uint32_t trigCosDiff;
+  float trigSin;
 };
 
 GameObjectInstance* GameObjectInstanceCreate(int type, float scale, const Vec2* pos, const Vec2* vel,

@@ -9,10 +9,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace gfx {
 
@@ -20,6 +23,9 @@ struct VertexBuffer
 {
   std::vector<Vertex> data;
   uint32_t refs = 1;
+  // Every vertex at z = +0 with finite x and y: then a world that keeps the object facing the
+  // camera gives all its vertices one w. Worked out at Unlock.
+  bool flatAtZero = false;
 };
 
 namespace {
@@ -207,40 +213,36 @@ struct ScreenXform
 
 ScreenXform sXform;
 
-const ScreenXform& MakeXform()
+// The arithmetic below is written once for one instance (T = float) and for a group of
+// instances side by side (T = Lanes), so both give the same numbers bit for bit.
+// Inlined wherever they are used, so the wide copy of a group's code gets them wide too.
+#define GFX_INLINE [[gnu::always_inline]] inline
+
+template <class T>
+GFX_INLINE void SetAll(T* out, float v)
 {
-  if (sDev.vpDirty) {
-    sDev.vp = Mul(sDev.view, sDev.proj);
-    sDev.vpDirty = false;
-    sDev.wvpDirty = true;
-  }
-  if (!sDev.wvpDirty) return sXform;
-  const Matrix& p = sDev.vp;
-  float col[3][4];  // rows of world x vp, columns 0 (x), 1 (y) and 3 (w) only
-  const int cols[3] = {0, 1, 3};
-  if (sDev.world2D) {
-    // The rows of a flat world are (a d 0 0), (b e 0 0), (0 0 1 0), (c f 0 1): the products
-    // with its zeros and ones left out give the same numbers (a zero's sign aside).
-    const float* f = sDev.flat;
-    for (int c = 0; c < 3; c++) {
-      const int j = cols[c];
-      col[c][0] = f[0] * p.m[0][j] + f[3] * p.m[1][j];
-      col[c][1] = f[1] * p.m[0][j] + f[4] * p.m[1][j];
-      col[c][2] = p.m[2][j];
-      col[c][3] = f[2] * p.m[0][j] + f[5] * p.m[1][j] + p.m[3][j];
-    }
+  if constexpr (std::is_same_v<T, float>) {
+    *out = v;
   } else {
-    const Matrix& w = sDev.world;
-    for (int c = 0; c < 3; c++)
-      for (int r = 0; r < 4; r++) {
-        const int j = cols[c];
-        col[c][r] =
-            w.m[r][0] * p.m[0][j] + w.m[r][1] * p.m[1][j] + w.m[r][2] * p.m[2][j] + w.m[r][3] * p.m[3][j];
-      }
+    for (size_t i = 0; i < sizeof(T) / sizeof(float); i++) (*out)[i] = v;
   }
-  const float hw = 0.5f * (float)sDev.bbW, hh = 0.5f * (float)sDev.bbH;
+}
+
+template <class T>
+struct ScreenXformOf
+{
+  T ax, bx, cx, dx;
+  T ay, by, cy, dy;
+  T aw, bw, cw, dw;
+};
+
+// col: rows of world x vp, columns 0 (x), 1 (y) and 3 (w) only.
+template <class T>
+GFX_INLINE ScreenXformOf<T> ScreenFromColumns(const T col[3][4], float bbW, float bbH)
+{
+  const float hw = 0.5f * bbW, hh = 0.5f * bbH;
   const float ox = hw + 0.5f, oy = hh + 0.5f;
-  ScreenXform& t = sXform;
+  ScreenXformOf<T> t;
   t.ax = col[0][0] * hw + col[2][0] * ox;
   t.bx = col[0][1] * hw + col[2][1] * ox;
   t.cx = col[0][2] * hw + col[2][2] * ox;
@@ -253,8 +255,62 @@ const ScreenXform& MakeXform()
   t.bw = col[2][1];
   t.cw = col[2][2];
   t.dw = col[2][3];
-  sDev.wvpDirty = false;
   return t;
+}
+
+// A flat world (a b c d e f) times the view-projection p, then the viewport.
+template <class T>
+GFX_INLINE ScreenXformOf<T> FlatScreenXform(const T f[6], const Matrix& p, float bbW, float bbH)
+{
+  // The rows of a flat world are (a d 0 0), (b e 0 0), (0 0 1 0), (c f 0 1): the products
+  // with its zeros and ones left out give the same numbers (a zero's sign aside).
+  const int cols[3] = {0, 1, 3};
+  T col[3][4];
+  for (int c = 0; c < 3; c++) {
+    const int j = cols[c];
+    col[c][0] = f[0] * p.m[0][j] + f[3] * p.m[1][j];
+    col[c][1] = f[1] * p.m[0][j] + f[4] * p.m[1][j];
+    SetAll(&col[c][2], p.m[2][j]);
+    col[c][3] = f[2] * p.m[0][j] + f[5] * p.m[1][j] + p.m[3][j];
+  }
+  return ScreenFromColumns<T>(col, bbW, bbH);
+}
+
+ScreenXform ToPlain(const ScreenXformOf<float>& x)
+{
+  return ScreenXform{x.ax, x.bx, x.cx, x.dx, x.ay, x.by, x.cy, x.dy, x.aw, x.bw, x.cw, x.dw};
+}
+
+void UpdateViewProjection()
+{
+  if (sDev.vpDirty) {
+    sDev.vp = Mul(sDev.view, sDev.proj);
+    sDev.vpDirty = false;
+    sDev.wvpDirty = true;
+  }
+}
+
+const ScreenXform& MakeXform()
+{
+  UpdateViewProjection();
+  if (!sDev.wvpDirty) return sXform;
+  const Matrix& p = sDev.vp;
+  if (sDev.world2D) {
+    sXform = ToPlain(FlatScreenXform<float>(sDev.flat, p, (float)sDev.bbW, (float)sDev.bbH));
+  } else {
+    float col[3][4];
+    const int cols[3] = {0, 1, 3};
+    const Matrix& w = sDev.world;
+    for (int c = 0; c < 3; c++)
+      for (int r = 0; r < 4; r++) {
+        const int j = cols[c];
+        col[c][r] =
+            w.m[r][0] * p.m[0][j] + w.m[r][1] * p.m[1][j] + w.m[r][2] * p.m[2][j] + w.m[r][3] * p.m[3][j];
+      }
+    sXform = ToPlain(ScreenFromColumns<float>(col, (float)sDev.bbW, (float)sDev.bbH));
+  }
+  sDev.wvpDirty = false;
+  return sXform;
 }
 
 // Returns false for a vertex at or behind the eye (the game never has one). Flat geometry
@@ -292,12 +348,11 @@ SDL_Vertex* Reserve(size_t count)
   return sDev.batch.data() + n;
 }
 
-// Transforms and culls n triangles (3n vertices), appending the survivors.
-void AppendTriangles(const Vertex* v, uint32_t triangles, bool flipOdd)
+// Transforms and culls n triangles (3n vertices), writing the survivors from out on; returns
+// the end of what it wrote.
+SDL_Vertex* TransformTriangles(const ScreenXform& t, const Vertex* v, uint32_t triangles, bool flipOdd,
+                               SDL_Vertex* out)
 {
-  const ScreenXform& t = MakeXform();
-  SDL_Vertex* out = Reserve((size_t)triangles * 3);
-  SDL_Vertex* start = out;
   const Cull cull = sDev.cull;
   const bool dark = sDev.lighting;  // lighting without lights leaves only the alpha
   Reciprocal r;
@@ -320,8 +375,142 @@ void AppendTriangles(const Vertex* v, uint32_t triangles, bool flipOdd)
       out++;
     }
   }
-  sDev.batchCount -= (size_t)triangles * 3 - (size_t)(out - start);
+  return out;
 }
+
+// Transforms and culls n triangles (3n vertices), appending the survivors.
+void AppendTriangles(const Vertex* v, uint32_t triangles, bool flipOdd)
+{
+  const ScreenXform& t = MakeXform();
+  SDL_Vertex* out = Reserve((size_t)triangles * 3);
+  SDL_Vertex* end = TransformTriangles(t, v, triangles, flipOdd, out);
+  sDev.batchCount -= (size_t)triangles * 3 - (size_t)(end - out);
+}
+
+bool FlatAtZero(const std::vector<Vertex>& data)
+{
+  for (const Vertex& v : data)
+    if (std::bit_cast<uint32_t>(v.z) != 0u || !std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+  return true;
+}
+
+// One instance of a batch, drawn as SetWorld2D then DrawTriangleList would.
+SDL_Vertex* DrawInstance(const InstanceDraw& d, SDL_Vertex* out)
+{
+  if (!d.vb || d.triangles > d.vb->data.size() / 3) return out;  // the device refuses it
+  const ScreenXform t = ToPlain(FlatScreenXform<float>(d.world, sDev.vp, (float)sDev.bbW, (float)sDev.bbH));
+  return TransformTriangles(t, d.vb->data.data(), d.triangles, false, out);
+}
+
+#if defined(__GNUC__)
+// Groups of instances side by side, one lane each. Written with the compiler's vector types,
+// so the baseline build (SSE2 on x86-64) splits a group into halves while the AVX2 copy takes
+// all eight at once: the same operations lane by lane, and no multiply-add is ever fused (the
+// project builds with -ffp-contract=off), so every lane rounds as the one-instance path does.
+constexpr int LANES = 8;
+typedef float Lanes __attribute__((vector_size(LANES * sizeof(float))));
+typedef int32_t LaneMask __attribute__((vector_size(LANES * sizeof(float))));
+typedef float Half __attribute__((vector_size(LANES / 2 * sizeof(float))));
+typedef uint64_t Pairs __attribute__((vector_size(LANES * sizeof(float))));  // (x, y) of four lanes
+typedef uint64_t Record16 __attribute__((vector_size(16)));                  // a vertex's first 16 bytes
+// Larger meshes go one instance at a time: their vertices, not their transforms, are the cost.
+constexpr uint32_t GROUP_TRIANGLES_MAX = 32;
+
+// Draws LANES instances of one mesh that is flat at z = +0. A world that keeps the object
+// facing the camera (aw = bw = 0, cw finite) gives every vertex w = dw exactly, so one
+// reciprocal per instance serves where ToScreen works one out per vertex. A group with any
+// other world is drawn one instance at a time. colours: each vertex's SDL colour bits.
+GFX_INLINE SDL_Vertex* DrawFlatGroupLanes(const InstanceDraw* d, const uint32_t* colours, SDL_Vertex* out)
+{
+  const Vertex* v = d[0].vb->data.data();
+  const uint32_t triangles = d[0].triangles;
+  Lanes f[6];
+  for (int j = 0; j < 6; j++) {
+    const Half lo = {d[0].world[j], d[1].world[j], d[2].world[j], d[3].world[j]};
+    const Half hi = {d[4].world[j], d[5].world[j], d[6].world[j], d[7].world[j]};
+    f[j] = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+  }
+  const ScreenXformOf<Lanes> t = FlatScreenXform<Lanes>(f, sDev.vp, (float)sDev.bbW, (float)sDev.bbH);
+  Lanes zero;
+  SetAll(&zero, 0.0f);
+  const LaneMask facing = (t.aw == zero) & (t.bw == zero) & (t.cw - t.cw == zero);
+  for (int l = 0; l < LANES; l++)
+    if (!facing[l]) {
+      for (int k = 0; k < LANES; k++) out = DrawInstance(d[k], out);
+      return out;
+    }
+  const LaneMask inFront = t.dw > zero;
+  const Lanes inv = 1.0f / t.dw;
+  // z is +0 for every vertex: cx z and cy z are one number per instance.
+  const Lanes zx = t.cx * 0.0f, zy = t.cy * 0.0f;
+  // Each lane's screen (x, y) pairs, instance by instance, for writing out in draw order.
+  uint64_t pairs[LANES][GROUP_TRIANGLES_MAX * 3];
+  LaneMask keep[GROUP_TRIANGLES_MAX];
+  const Cull cull = sDev.cull;
+  for (uint32_t i = 0; i < triangles; i++) {
+    Lanes x[3], y[3];
+    for (int k = 0; k < 3; k++) {
+      const float vx = v[3 * i + k].x, vy = v[3 * i + k].y;
+      x[k] = (t.ax * vx + t.bx * vy + zx + t.dx) * inv;
+      y[k] = (t.ay * vx + t.by * vy + zy + t.dy) * inv;
+      // Interleaved by halves as the processor does it: lanes 0 1 4 5, then 2 3 6 7.
+      const Pairs p0 = (Pairs)__builtin_shufflevector(x[k], y[k], 0, 8, 1, 9, 4, 12, 5, 13);
+      const Pairs p1 = (Pairs)__builtin_shufflevector(x[k], y[k], 2, 10, 3, 11, 6, 14, 7, 15);
+      const int at = 3 * (int)i + k;
+      pairs[0][at] = p0[0], pairs[1][at] = p0[1], pairs[4][at] = p0[2], pairs[5][at] = p0[3];
+      pairs[2][at] = p1[0], pairs[3][at] = p1[1], pairs[6][at] = p1[2], pairs[7][at] = p1[3];
+    }
+    const Lanes cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    LaneMask k = inFront & ~(cross == zero);
+    if (cull == Cull::CW) k &= ~(cross > zero);
+    if (cull == Cull::CCW) k &= ~(cross < zero);
+    keep[i] = k;
+  }
+  // Out in draw order, instance by instance; a culled triangle's slots are written over.
+  // A vertex is its position, colour and first texture coordinate in one 16-byte store,
+  // then the second coordinate.
+  static_assert(sizeof(SDL_Vertex) == 20 && offsetof(SDL_Vertex, color) == 8);
+  const float noTexture = 0.0f;
+  for (int l = 0; l < LANES; l++)
+    for (uint32_t i = 0; i < triangles; i++) {
+      for (int k = 0; k < 3; k++) {
+        const Record16 head = {pairs[l][3 * i + k], colours[3 * i + k]};
+        std::memcpy(&out[k], &head, sizeof head);
+        std::memcpy(&out[k].tex_coord.y, &noTexture, sizeof noTexture);
+      }
+      out += keep[i][l] & 3;
+    }
+  return out;
+}
+
+// The same code twice: for any x86-64 (or other processor) and, chosen at run time where the
+// processor has it, for AVX2. Both do the same operations lane by lane.
+SDL_Vertex* DrawFlatGroupBaseline(const InstanceDraw* d, const uint32_t* colours, SDL_Vertex* out)
+{
+  return DrawFlatGroupLanes(d, colours, out);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] SDL_Vertex* DrawFlatGroupAvx2(const InstanceDraw* d, const uint32_t* colours,
+                                                      SDL_Vertex* out)
+{
+  return DrawFlatGroupLanes(d, colours, out);
+}
+#endif
+
+using GroupDraw = SDL_Vertex* (*)(const InstanceDraw*, const uint32_t*, SDL_Vertex*);
+
+GroupDraw BestGroupDraw()
+{
+#if defined(__x86_64__)
+  __builtin_cpu_init();  // this runs in a static initialiser, maybe before libgcc's own
+  if (__builtin_cpu_supports("avx2")) return DrawFlatGroupAvx2;
+#endif
+  return DrawFlatGroupBaseline;
+}
+
+GroupDraw sGroupDraw = BestGroupDraw();
+#endif
 
 void DropDefaultPoolTextures() { FontsReleaseAll(); }
 
@@ -584,8 +773,17 @@ VertexBuffer* CreateVertexBuffer(uint32_t bytes)
   return vb;
 }
 
-Vertex* Lock(VertexBuffer* vb) { return vb ? vb->data.data() : nullptr; }
-void Unlock(VertexBuffer*) {}
+Vertex* Lock(VertexBuffer* vb)
+{
+  if (!vb) return nullptr;
+  vb->flatAtZero = false;  // until Unlock has looked at what was written
+  return vb->data.data();
+}
+
+void Unlock(VertexBuffer* vb)
+{
+  if (vb) vb->flatAtZero = FlatAtZero(vb->data);
+}
 uint32_t AddRef(VertexBuffer* vb) { return ++vb->refs; }
 
 uint32_t Release(VertexBuffer* vb)
@@ -607,6 +805,52 @@ void DrawTriangleList(VertexBuffer* vb, uint32_t startVertex, uint32_t triangleC
   if (!CanDraw() || !vb) return;
   if ((size_t)startVertex + (size_t)triangleCount * 3 > vb->data.size()) return;  // the device refuses it
   AppendTriangles(vb->data.data() + startVertex, triangleCount, false);
+}
+
+void DrawTriangleListInstances(const InstanceDraw* draws, uint32_t count)
+{
+  if (count == 0) return;
+  if (CanDraw()) {
+    UpdateViewProjection();
+    size_t reserved = 0;
+    for (uint32_t i = 0; i < count; i++) reserved += (size_t)draws[i].triangles * 3;
+    SDL_Vertex* const start = Reserve(reserved);
+    SDL_Vertex* out = start;
+    uint32_t i = 0;
+#if defined(__GNUC__)
+    // Colours of the mesh of the last group, converted once for every group that shares it.
+    uint32_t colours[GROUP_TRIANGLES_MAX * 3];
+    const VertexBuffer* coloured = nullptr;
+    const bool dark = sDev.lighting;
+    while (i + LANES <= count) {
+      const InstanceDraw* d = draws + i;
+      const VertexBuffer* vb = d[0].vb;
+      bool group = vb && vb->flatAtZero && d[0].triangles <= GROUP_TRIANGLES_MAX &&
+                   d[0].triangles * 3 <= vb->data.size();
+      for (int l = 1; group && l < LANES; l++) group = d[l].vb == vb && d[l].triangles == d[0].triangles;
+      if (!group) {
+        out = DrawInstance(*d, out);
+        i++;
+        continue;
+      }
+      if (coloured != vb) {
+        for (uint32_t k = 0; k < d[0].triangles * 3; k++) {
+          SDL_Color c;
+          ToSdlColour(dark ? (vb->data[k].colour & 0xFF000000u) : vb->data[k].colour, &c);
+          std::memcpy(&colours[k], &c, sizeof c);
+        }
+        coloured = vb;
+      }
+      out = sGroupDraw(d, colours, out);
+      i += LANES;
+    }
+#endif
+    for (; i < count; i++) out = DrawInstance(draws[i], out);
+    sDev.batchCount -= reserved - (size_t)(out - start);
+  }
+  // The device is left as after the last instance's own SetWorld2D.
+  const float* w = draws[count - 1].world;
+  SetWorld2D(w[0], w[1], w[2], w[3], w[4], w[5]);
 }
 
 void DrawPoint(const Vertex& v)
@@ -678,6 +922,21 @@ bool ReadBackBuffer(std::vector<uint8_t>* rgba, int* w, int* h)
   *w = sDev.bbW;
   *h = sDev.bbH;
   return true;
+}
+
+std::vector<uint8_t> PendingBatchBytes()
+{
+  const uint8_t* p = (const uint8_t*)sDev.batch.data();
+  return std::vector<uint8_t>(p, p + sDev.batchCount * sizeof(SDL_Vertex));
+}
+
+void UseBaselineInstructions(bool on)
+{
+#if defined(__GNUC__)
+  sGroupDraw = on ? DrawFlatGroupBaseline : BestGroupDraw();
+#else
+  (void)on;
+#endif
 }
 
 }  // namespace gfx

@@ -111,6 +111,16 @@ uint32_t DefaultPoolCount();         // live default-pool objects (vertex buffer
 // Draws: transformed on the CPU with world x view x projection and the viewport, culled,
 // and appended to one batch that a blend change, text or present flushes.
 void DrawTriangleList(VertexBuffer* vb, uint32_t startVertex, uint32_t triangleCount);
+// Instances of triangle lists, in order: the same batch as SetWorld2D(world...) then
+// DrawTriangleList(vb, 0, triangles) for each, the last world left set. Runs of one mesh are
+// transformed several instances at a time.
+struct InstanceDraw
+{
+  VertexBuffer* vb;  // null: nothing drawn (a list lost with its device)
+  uint32_t triangles;
+  const float* world;  // a b c d e f of a flat world
+};
+void DrawTriangleListInstances(const InstanceDraw* draws, uint32_t count);
 void DrawPoint(const Vertex& v);
 void DrawTriangleStrip2(const Vertex v[4]);
 
@@ -135,6 +145,10 @@ void FailNextBackBuffers(int count);    // tests: the next count back buffers ca
 // Frames: the back buffer of the next present as PNG, and a read-back for tests.
 void RequestScreenshot(const char* pngPath);
 bool ReadBackBuffer(std::vector<uint8_t>* rgba, int* w, int* h);
+// Tests: the vertex bytes collected for the next batch, not yet handed to SDL.
+std::vector<uint8_t> PendingBatchBytes();
+// Tests: instance groups drawn with the baseline instructions even where wider ones exist.
+void UseBaselineInstructions(bool on);
 // png.cpp: RGBA in, RGB out (no alpha, no time stamps: the same pixels give the same bytes).
 bool WritePng(const char* path, const uint8_t* rgba, int w, int h);
 bool ReadPng(const char* path, std::vector<uint8_t>* rgba, int* w, int* h);

@@ -93,6 +93,47 @@ TEST_F(Pool, TransformsScaleThenRotateThenMove)
   EXPECT_EQ(freed->transform.m[0], 42.0f) << "a free record keeps its old transform";
 }
 
+// A record keeps its direction's cosine and sine between frames; whatever writes the direction
+// (a new value, the other zero, not a number, a record copied over it as a spawn copies the
+// emitter's template), the next transform is the one worked out afresh.
+TEST_F(Pool, TransformFollowsEveryChangeOfDirection)
+{
+  auto expected = [](const GameObjectInstance& r) {
+    const float c = VXCos(r.dirCurr), s = VXSin(r.dirCurr);
+    return Mat3{{c * r.scale, -s * r.scale, r.pos.x, s * r.scale, c * r.scale, r.pos.y, 0.0f, 0.0f, 1.0f}};
+  };
+  auto check = [&](GameObjectInstance* r, const char* what) {
+    GameObjectInstanceUpdateTransforms(pool, GAME_OBJ_INST_NUM_MAX, REC);
+    const Mat3 want = expected(*r);
+    EXPECT_EQ(std::memcmp(&r->transform, &want, sizeof want), 0) << what << ", direction " << r->dirCurr;
+  };
+  const Vec2 pos{3, -4};
+  GameObjectInstance* inst = Create(4, &pos, 2.0f, 0.0f);
+  check(inst, "a new record");
+  const float directions[] = {1.5707964f, 1.5707964f, -0.0f, 0.0f, 3.0f, -3.0f, 1e-20f, 1e20f,
+                              std::nanf(""), 0.25f, 0.0f};
+  for (float dir : directions) {
+    inst->dirCurr = dir;
+    check(inst, "direction set");
+    inst->scale *= 0.5f;  // only the scale changes, as particles shrink
+    check(inst, "scale changed");
+  }
+  // A template never transformed, copied over a record that was.
+  GameObjectInstance templ = {};
+  templ.pObject = inst->pObject;
+  templ.flag = FLAG_ACTIVE;
+  templ.scale = 0.35f;
+  templ.dirCurr = 2.5f;
+  *inst = templ;
+  check(inst, "template copied");
+  // A record copied from one transformed at another direction, then turned back.
+  GameObjectInstance* other = Create(4, &pos, 1.0f, 1.0f);
+  check(other, "second record");
+  *inst = *other;
+  inst->dirCurr = 2.5f;
+  check(inst, "copy turned");
+}
+
 // Drawing with meshes on a real device: pool order is painting order, and the world
 // transform is the identity afterwards.
 struct PoolDrawing : GraphicsDevice
