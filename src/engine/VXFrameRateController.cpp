@@ -15,6 +15,8 @@ static double sSecondsPerCount = 0.0;
 static uint64_t sReferenceReading = 0;
 static uint64_t sCurrentReading = 0;
 static double sMeasuredTime = 0.0;
+static uint64_t sPacedReading = 0;  // when the last wait for a frame's turn ended
+static bool sPresentPaced = false;  // the last frame waited for its turn just before its present
 
 bool VXFrameRateControllerInit()
 {
@@ -22,6 +24,8 @@ bool VXFrameRateControllerInit()
   gVXFrameTime = 1.0 / 60.0;
   sReferenceReading = os::Counter();
   sCurrentReading = sReferenceReading;
+  sPacedReading = sReferenceReading;
+  sPresentPaced = false;
   sMeasuredTime = 0.0;
   return true;
 }
@@ -55,14 +59,25 @@ void VXFrameRateControllerTimeKeys(bool on)
   ApplyCap();
 }
 
+// Waits for the frame's turn: 1 / cap after the last one. Paced from when the last wait
+// ended, so a frame that ran long is not made up for by a short one.
+static void WaitForTurn()
+{
+  const uint64_t cntsPerSec = os::CounterFrequency();
+  if (gVXFrameRateCap > 0.0 && cntsPerSec && !os::IsHeadless())
+    os::WaitUntilCounter(sPacedReading + (uint64_t)((double)cntsPerSec / gVXFrameRateCap));
+  sPacedReading = os::Counter();
+}
+
 void VXFrameRateControllerStart()
 {
   const uint64_t cntsPerSec = os::CounterFrequency();
   sCountsPerSec = cntsPerSec;
   VX_WARNING_MESG(cntsPerSec, "Mesg: QueryPerformanceFrequency is Zero!!!");
-  // Paced from the last frame's start: a frame that ran long is not made up for by a short one.
-  if (gVXFrameRateCap > 0.0 && cntsPerSec && !os::IsHeadless())
-    os::WaitUntilCounter(sReferenceReading + (uint64_t)((double)cntsPerSec / gVXFrameRateCap));
+  // A frame that waited at its present has had its turn; one that presented nothing (a lost
+  // device) waits here, or the loop would spin.
+  if (!sPresentPaced) WaitForTurn();
+  sPresentPaced = false;
   sCurrentReading = os::Counter();
   if (sCountsPerSec == 0) {
     // A counter without a frequency measures nothing: publish no time rather than infinity.
@@ -72,6 +87,14 @@ void VXFrameRateControllerStart()
   }
   sSecondsPerCount = 1.0 / (double)sCountsPerSec;
   sMeasuredTime = (double)(uint64_t)(sCurrentReading - sReferenceReading) * sSecondsPerCount;
+}
+
+bool VXFrameRateControllerPacesPresents() { return gVXFrameRateCap > 0.0 && !os::IsHeadless(); }
+
+void VXFrameRateControllerWaitToPresent()
+{
+  WaitForTurn();
+  sPresentPaced = true;
 }
 
 void VXFrameRateControllerEnd()
