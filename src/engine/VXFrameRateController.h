@@ -4,8 +4,10 @@
 // (sleep, then a short spin for the last fraction of a millisecond), waiting once it is drawn
 // and just before it is handed to the window system, so what a frame costs to draw (a
 // screen change's loading included, as long as it fits) does not move when it is seen. A
-// frame that presents nothing waits at its start instead. The headless host keeps its own
-// virtual clock and is never paced, so its runs do not change.
+// frame also starts as late as the longest of the state's recent frames allows, so the keys
+// it reads are shown soon after; the first frames of a state start at once. A frame that
+// presents nothing waits at its start instead. The headless host keeps its own virtual clock
+// and is never paced, so its runs do not change.
 #pragma once
 
 extern double gVXFrameRateMax;  // nominal rate, 60; only gives the frame time after a reset
