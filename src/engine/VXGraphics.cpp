@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/VXFrameRateController.h"
 #include "engine/VXGfxText.h"
 #include "engine/VXReport.h"
 #include "engine/VXSystem.h"
@@ -167,6 +168,10 @@ void VXGfxFrameEnd()
 {
   if (!gfx::DeviceExists() || sDeviceLost || !gVXWindowActive) return;
   gfx::EndScene();
+  if (VXFrameRateControllerPacesPresents()) {
+    gfx::FinishFrame();
+    VXFrameRateControllerWaitToPresent();
+  }
   if (!gfx::Present()) sDeviceLost = true;
 }
 

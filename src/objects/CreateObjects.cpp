@@ -161,17 +161,26 @@ void PrintListFull(const char* path)
   std::fflush(stdout);
 }
 
-}  // namespace
-
-void ReadCreateObjectMeshes(const char* path)
+// The file's blocks, parsed again only when its text has changed; null when it cannot be read.
+const MeshFile* ParsedMeshFile(const char* path)
 {
   std::string text;
-  if (!ReadText(path, &text)) return;
+  if (!ReadText(path, &text)) return nullptr;
   MeshFile& file = sMeshFiles[path];
   if (!file.parsed || file.text != text) {
     file.text = std::move(text);
     Parse(&file);
   }
+  return &file;
+}
+
+}  // namespace
+
+void ReadCreateObjectMeshes(const char* path)
+{
+  const MeshFile* parsed = ParsedMeshFile(path);
+  if (!parsed) return;
+  const MeshFile& file = *parsed;
   for (const MeshBlock& block : file.blocks) {
     if (gObjectNum >= GAME_OBJ_NUM_MAX) {
       PrintListFull(path);
@@ -210,6 +219,11 @@ void LoadObjectMeshesFrom(const char* indexPath)
 }
 
 void LoadObjectMeshes() { LoadObjectMeshesFrom(MESH_INDEX_PATH); }
+
+void PrepareObjectMeshes()
+{
+  for (const std::string& path : ReadFileLines(MESH_INDEX_PATH)) ParsedMeshFile(path.c_str());
+}
 
 void GameObjectFreeMeshes(GameObject* list, int count)
 {

@@ -23,6 +23,9 @@ std::vector<std::string> ReadFileLines(const char* path);
 void LoadObjectMeshes();                           // the index "./meshes/ostrel_main.txt"
 void LoadObjectMeshesFrom(const char* indexPath);  // any index (tests, benchmarks)
 void ReadCreateObjectMeshes(const char* path);
+// Reads and parses the index's mesh files ahead of the first Load that needs them, building
+// nothing: that Load then only builds the meshes.
+void PrepareObjectMeshes();
 void GameObjectFreeMeshes(GameObject* list, int count);
 void GameObjectListClear();  // all 89 entries zero, gObjectNum 0
 

@@ -48,6 +48,7 @@ struct Device
   void (*glFinish)() = nullptr;
   State state = State::Ok;
   bool inScene = false;
+  bool finished = false;  // FinishFrame has run since the frame's last draw
 
   Matrix proj{}, view{}, world{}, vp{}, wvp{};
   bool vpDirty = true, wvpDirty = true;  // view x projection changes rarely, the world often
@@ -628,6 +629,7 @@ bool BeginScene()
 {
   if (!sExists || sDev.inScene) return false;
   sDev.inScene = true;
+  sDev.finished = false;
   return true;
 }
 
@@ -639,10 +641,9 @@ bool EndScene()
   return true;
 }
 
-bool Present()
+void FinishFrame()
 {
-  if (!sExists) return false;
-  if (sDev.state != State::Ok) return false;
+  if (!sExists || sDev.state != State::Ok || sDev.finished) return;
   FlushBatch();
   if (!sDev.screenshotPath.empty()) {
     std::vector<uint8_t> rgba;
@@ -650,19 +651,29 @@ bool Present()
     if (ReadBackBuffer(&rgba, &w, &h)) WritePng(sDev.screenshotPath.c_str(), rgba.data(), w, h);
     sDev.screenshotPath.clear();
   }
-  if (sDev.toWindow && !sDev.backBuffer) {
-    SDL_RenderPresent(sDev.renderer);
-  } else if (sDev.toWindow) {
+  if (sDev.toWindow && sDev.backBuffer) {
     // The copy covers the whole window without blending: nothing needs clearing under it.
     SDL_SetRenderTarget(sDev.renderer, nullptr);
     SDL_RenderCopy(sDev.renderer, sDev.backBuffer, nullptr, nullptr);
+  }
+  // A software rasteriser draws the frame while the swap waits for it, which takes longer
+  // the more there is on screen and however its threads are scheduled; finished here, the
+  // swap is only the hand-over. Nobody sees an offscreen window, whose frames are never
+  // swapped: waiting here also keeps frames from piling up in the rasteriser's queue.
+  SDL_RenderFlush(sDev.renderer);
+  if (sDev.glFinish) sDev.glFinish();
+  sDev.finished = true;
+}
+
+bool Present()
+{
+  if (!sExists) return false;
+  if (sDev.state != State::Ok) return false;
+  FinishFrame();
+  sDev.finished = false;
+  if (sDev.toWindow) {
     SDL_RenderPresent(sDev.renderer);
-    SDL_SetRenderTarget(sDev.renderer, sDev.backBuffer);
-  } else {
-    // Nobody sees an offscreen window: hand the frame to GL without the copy and swap, and
-    // wait for it as a swap would, or frames not yet drawn pile up in the rasteriser's queue.
-    SDL_RenderFlush(sDev.renderer);
-    if (sDev.glFinish) sDev.glFinish();
+    if (sDev.backBuffer) SDL_SetRenderTarget(sDev.renderer, sDev.backBuffer);
   }
   sDev.frame++;
   FontsEndFrame(sDev.frame);
@@ -882,6 +893,7 @@ void DrawTriangleStrip2(const Vertex v[4])
 void FlushBatch()
 {
   if (!sExists || sDev.batchCount == 0) return;
+  sDev.finished = false;
   SDL_SetRenderDrawBlendMode(sDev.renderer, sDev.batchMode);
   SDL_RenderGeometry(sDev.renderer, nullptr, sDev.batch.data(), (int)sDev.batchCount, nullptr, 0);
   sDev.batchCount = 0;

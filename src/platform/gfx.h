@@ -82,6 +82,11 @@ bool Reset(PresentParams* params);
 void Clear(uint32_t argb);
 bool BeginScene();
 bool EndScene();
+// Ends the frame's drawing: the batch handed over and the rasteriser done with the frame
+// (in a stretched window, with its copy to the window too). Present does it when it was not
+// done, and then only hands the frame to the window system, which takes a steady time: a
+// loop that waits for the frame's turn between the two shows its frames at an even pace.
+void FinishFrame();
 bool Present();  // false: the device is lost
 // The device's largest texture, and so its largest back buffer (0 x 0: not known).
 void LargestBackBuffer(int* w, int* h);

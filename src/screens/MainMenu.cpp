@@ -208,6 +208,17 @@ static void UpdateQuitDialog()
   PrintAt(50, 31, COLOUR_WHITE, "Yes", font);
 }
 
+void MainMenuPrepare()
+{
+  PrepareObjectMeshes();
+  ScreenFonts fonts{};
+  ScreenFontsCreate(&fonts, MAIN_MENU_FONTS, FONT_NUM);
+  ScreenFontsFree(&fonts);
+  Sound tones[MENU_TONE_NUM];
+  MenuTonesLoad(tones);
+  MenuTonesRelease(tones);
+}
+
 void MainMenuLoad()
 {
   ScreenKitLoadObjects(&sMainMenuKit);

@@ -11,6 +11,10 @@ void MainMenuDraw();
 void MainMenuFree();
 void MainMenuUnload();
 
+// What the menu's first Load takes longest over, made ready ahead by a screen with time to
+// spare (the splash): the mesh files parsed, the menu's fonts opened (they wait among the
+// idle fonts), its tones decoded (short sounds stay decoded once released).
+void MainMenuPrepare();
 void MainMenuCreateFonts();  // frees, remakes for the client size, records it
 
 constexpr int MAIN_MENU_ITEM_NUM = 6;

@@ -15,9 +15,11 @@
 #include "engine/VXSystem.h"
 #include "objects/Palette.h"
 #include "play/LevelTable.h"
+#include "screens/MainMenu.h"
 #include "ui/ScreenFonts.h"
 
 static float sSplashTimer = 0.0f;
+static int sSplashFrames;  // updates since Init
 static Vec2 sSplashCaptionPos;
 static Vec2 sSplashPartPos[SPLASH_PART_NUM];
 static float sSplashPartScale[SPLASH_PART_NUM];
@@ -231,6 +233,7 @@ void SplashLoad()
 
 void SplashInit()
 {
+  sSplashFrames = 0;
   sSplashCaptionPos = CAPTION_WORLD;
   SplashCaptionToPixels();
   const float worldW = gVXWorldMaxX - gVXWorldMinX, worldH = gVXWorldMaxY - gVXWorldMinY;
@@ -247,6 +250,9 @@ void SplashInit()
 void SplashUpdate()
 {
   sSplashTimer += (float)gVXFrameTime;
+  // Once the first frame is up, the splash has most of every frame to spare: the main
+  // menu's slow loading is done here, so the change to it fits in one refresh.
+  if (++sSplashFrames == 2) MainMenuPrepare();
   if (sSplashTimer >= 5.0f) gGameStateNext = STATE_MAIN_MENU;
   if (VXGfxGetWindowWidth() != sSplashWidth || VXGfxGetWindowHeight() != sSplashHeight) {
     RecordClientSize();
