@@ -186,3 +186,27 @@ static void BM_ParticleVertexCopyFloor(benchmark::State& state)
 BENCHMARK(BM_ParticleVertexCopyFloor)
     ->Name("Particles40kTriangles/VertexCopyFloor")
     ->Unit(benchmark::kMillisecond);
+
+// The same copy with the caches as a particle frame leaves them (the rasteriser, SDL's and
+// Mesa's copies of the batch in between), as the particle path finds its records and batch.
+static void BM_ParticleVertexCopyAfterFrame(benchmark::State& state)
+{
+  OpenDevice();
+  constexpr size_t BYTES = (size_t)PARTICLES * 2 * 3 * 20;
+  std::vector<unsigned char> from(BYTES, 1), to(BYTES);
+  for (auto _ : state) {
+    state.PauseTiming();
+    VXGfxFrameStart();
+    DrawParticles();
+    VXGfxFrameEnd();
+    state.ResumeTiming();
+    std::memcpy(to.data(), from.data(), BYTES);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+// A fixed count: the untimed frames around each copy take a hundred times as long as it does.
+BENCHMARK(BM_ParticleVertexCopyAfterFrame)
+    ->Name("Particles40kTriangles/VertexCopyAfterAFrame")
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
