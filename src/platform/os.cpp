@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -146,8 +147,25 @@ SDL_Surface* MakeIconSurface()
 static volatile std::sig_atomic_t sHangUp = 0;
 static void OnHangUp(int) { sHangUp = 1; }
 
+// Every frame, the renderer and the graphics driver allocate and free buffers of a few
+// megabytes (the frame's vertices, their uploads). By default the C library hands such
+// blocks to the system and back each time, so every frame faulted in freshly zeroed pages
+// (about 2000 of them in a full particle frame, some milliseconds of processor time). They
+// stay in the heap instead; the game gives the heap back between screens (malloc_trim).
+static void KeepFrameBuffersInTheHeap()
+{
+#if defined(__GLIBC__)
+  static bool sDone = false;
+  if (sDone) return;
+  sDone = true;
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 void Configure(const HostConfig& config)
 {
+  KeepFrameBuffersInTheHeap();
   // A console that went away (`tembral | head`) is no reason to end: a failed write of a
   // diagnostic line is only lost.
   std::signal(SIGPIPE, SIG_IGN);
