@@ -8,6 +8,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -444,44 +448,60 @@ GFX_INLINE SDL_Vertex* DrawFlatGroupLanes(const InstanceDraw* d, const uint32_t*
   const Lanes inv = 1.0f / t.dw;
   // z is +0 for every vertex: cx z and cy z are one number per instance.
   const Lanes zx = t.cx * 0.0f, zy = t.cy * 0.0f;
-  // Each lane's screen (x, y) pairs, instance by instance, for writing out in draw order.
-  uint64_t pairs[LANES][GROUP_TRIANGLES_MAX * 3];
+  // Each lane's vertices go where they belong if no triangle is culled: lane l's vertex j at
+  // out[l * 3 triangles + j]. A vertex is its position, colour and first texture coordinate
+  // in one 16-byte store, then the second coordinate.
+  static_assert(sizeof(SDL_Vertex) == 20 && offsetof(SDL_Vertex, color) == 8);
+  const uint32_t perLane = 3 * triangles;
+  const float noTexture = 0.0f;
   LaneMask keep[GROUP_TRIANGLES_MAX];
+  LaneMask kept = ~(zero != zero);  // all lanes
   const Cull cull = sDev.cull;
   for (uint32_t i = 0; i < triangles; i++) {
     Lanes x[3], y[3];
     for (int k = 0; k < 3; k++) {
-      const float vx = v[3 * i + k].x, vy = v[3 * i + k].y;
+      const uint32_t j = 3 * i + (uint32_t)k;
+      const float vx = v[j].x, vy = v[j].y;
       x[k] = (t.ax * vx + t.bx * vy + zx + t.dx) * inv;
       y[k] = (t.ay * vx + t.by * vy + zy + t.dy) * inv;
-      // Interleaved by halves as the processor does it: lanes 0 1 4 5, then 2 3 6 7.
+      // (x, y) of lanes 0 1 4 5 and 2 3 6 7, interleaved by halves as the processor does it,
+      // then two lanes' 16 bytes in each half: (x, y) beside the colour and a zero.
       const Pairs p0 = (Pairs)__builtin_shufflevector(x[k], y[k], 0, 8, 1, 9, 4, 12, 5, 13);
       const Pairs p1 = (Pairs)__builtin_shufflevector(x[k], y[k], 2, 10, 3, 11, 6, 14, 7, 15);
-      const int at = 3 * (int)i + k;
-      pairs[0][at] = p0[0], pairs[1][at] = p0[1], pairs[4][at] = p0[2], pairs[5][at] = p0[3];
-      pairs[2][at] = p1[0], pairs[3][at] = p1[1], pairs[6][at] = p1[2], pairs[7][at] = p1[3];
+      const Pairs c = {colours[j], colours[j], colours[j], colours[j]};
+      const Pairs heads[4] = {
+          __builtin_shufflevector(p0, c, 0, 4, 1, 5), __builtin_shufflevector(p1, c, 0, 4, 1, 5),
+          __builtin_shufflevector(p0, c, 2, 6, 3, 7), __builtin_shufflevector(p1, c, 2, 6, 3, 7)};
+      for (int h = 0; h < 4; h++) {
+        const Record16 a = __builtin_shufflevector(heads[h], heads[h], 0, 1);
+        const Record16 b = __builtin_shufflevector(heads[h], heads[h], 2, 3);
+        SDL_Vertex* at = out + (size_t)(2 * h) * perLane + j;
+        std::memcpy(at, &a, sizeof a);
+        std::memcpy(&at->tex_coord.y, &noTexture, sizeof noTexture);
+        std::memcpy(at + perLane, &b, sizeof b);
+        std::memcpy(&at[perLane].tex_coord.y, &noTexture, sizeof noTexture);
+      }
     }
     const Lanes cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
     LaneMask k = inFront & ~(cross == zero);
     if (cull == Cull::CW) k &= ~(cross > zero);
     if (cull == Cull::CCW) k &= ~(cross < zero);
     keep[i] = k;
+    kept &= k;
   }
-  // Out in draw order, instance by instance; a culled triangle's slots are written over.
-  // A vertex is its position, colour and first texture coordinate in one 16-byte store,
-  // then the second coordinate.
-  static_assert(sizeof(SDL_Vertex) == 20 && offsetof(SDL_Vertex, color) == 8);
-  const float noTexture = 0.0f;
+  bool all = true;
+  for (int l = 0; l < LANES; l++) all = all && kept[l];
+  if (all) return out + LANES * perLane;
+  // Some triangle is culled: the survivors move down over it, in draw order.
+  SDL_Vertex* to = out;
   for (int l = 0; l < LANES; l++)
     for (uint32_t i = 0; i < triangles; i++) {
-      for (int k = 0; k < 3; k++) {
-        const Record16 head = {pairs[l][3 * i + k], colours[3 * i + k]};
-        std::memcpy(&out[k], &head, sizeof head);
-        std::memcpy(&out[k].tex_coord.y, &noTexture, sizeof noTexture);
-      }
-      out += keep[i][l] & 3;
+      if (!keep[i][l]) continue;
+      const SDL_Vertex* from = out + (size_t)l * perLane + 3 * i;
+      if (from != to) std::memmove(to, from, 3 * sizeof(SDL_Vertex));
+      to += 3;
     }
-  return out;
+  return to;
 }
 
 // The same code twice: for any x86-64 (or other processor) and, chosen at run time where the
@@ -511,6 +531,81 @@ GroupDraw BestGroupDraw()
 }
 
 GroupDraw sGroupDraw = BestGroupDraw();
+
+// Groups are drawn into a small staging area that stays in the first-level cache, and whole
+// 64-byte lines of it go to the batch with streaming stores. A large batch is cold by the
+// time the next frame writes it (SDL's, the driver's and the rasteriser's copies of it pass
+// through the caches in between), and an ordinary store first reads each cold line in only
+// to overwrite it whole. A small batch stays in the cache and is written as it is.
+constexpr size_t LINE = 64;
+// Beyond half the second-level cache the batch no longer stays there between frames.
+constexpr size_t STREAM_FROM_BYTES = 256 * 1024;
+constexpr size_t GROUP_BYTES_MAX = (size_t)LANES * GROUP_TRIANGLES_MAX * 3 * sizeof(SDL_Vertex);
+
+struct Streamer
+{
+  // A part line, a group, and room to move the part line left over as a whole line.
+  alignas(LINE) unsigned char staging[LINE + GROUP_BYTES_MAX + LINE];
+  unsigned char* to = nullptr;  // where staging[0] goes in the batch: a line's start
+  size_t from = 0;              // staging bytes before this were in the batch already
+};
+
+Streamer sStream;
+
+// Starts staging at out; returns where in the staging area to draw.
+SDL_Vertex* StreamStart(SDL_Vertex* out)
+{
+  const uintptr_t at = (uintptr_t)out;
+  sStream.to = (unsigned char*)(at & ~(uintptr_t)(LINE - 1));
+  sStream.from = at & (LINE - 1);
+  return (SDL_Vertex*)(sStream.staging + sStream.from);
+}
+
+// Writes the staging area's first lines to the batch, streamed, the first from byte begin on
+// (the bytes before it are the batch's earlier vertices).
+void StreamLines(size_t begin, size_t lines)
+{
+  for (size_t l = 0; l < lines; l++) {
+    const unsigned char* from = sStream.staging + l * LINE;
+    unsigned char* to = sStream.to + l * LINE;
+    if (l == 0 && begin > 0) {
+      std::memcpy(to + begin, from + begin, LINE - begin);
+      continue;
+    }
+#if defined(__SSE2__)
+    for (size_t k = 0; k < LINE; k += 16)
+      _mm_stream_si128((__m128i*)(to + k), _mm_load_si128((const __m128i*)(from + k)));
+#else
+    std::memcpy(to, from, LINE);
+#endif
+  }
+}
+
+// After a group drawn up to end in the staging area: its whole lines go to the batch and the
+// part line left over moves to the staging area's start. Returns where the next group goes.
+SDL_Vertex* StreamGroup(SDL_Vertex* end)
+{
+  const size_t bytes = (size_t)((unsigned char*)end - sStream.staging);
+  const size_t lines = bytes / LINE;
+  if (lines == 0) return end;
+  StreamLines(sStream.from, lines);
+  std::memcpy(sStream.staging, sStream.staging + lines * LINE, LINE);
+  sStream.to += lines * LINE;
+  sStream.from = 0;
+  return (SDL_Vertex*)(sStream.staging + (bytes - lines * LINE));
+}
+
+// Writes what is left in the staging area ending at end; returns the batch's write pointer.
+SDL_Vertex* StreamEnd(SDL_Vertex* end)
+{
+  const size_t bytes = (size_t)((unsigned char*)end - sStream.staging);
+  if (bytes > sStream.from)
+    std::memcpy(sStream.to + sStream.from, sStream.staging + sStream.from, bytes - sStream.from);
+#if defined(__SSE2__)
+  _mm_sfence();  // streamed stores are weakly ordered: all of them land before the batch is read
+#endif
+  return (SDL_Vertex*)(sStream.to + bytes);
+}
 #endif
 
 void DropDefaultPoolTextures() { FontsReleaseAll(); }
@@ -833,6 +928,9 @@ void DrawTriangleListInstances(const InstanceDraw* draws, uint32_t count)
     uint32_t colours[GROUP_TRIANGLES_MAX * 3];
     const VertexBuffer* coloured = nullptr;
     const bool dark = sDev.lighting;
+    // Past the point where the batch stays cached, groups go through the staging area.
+    const bool stream = (size_t)(start - sDev.batch.data()) * sizeof(SDL_Vertex) >= STREAM_FROM_BYTES;
+    bool streaming = false;
     while (i + LANES <= count) {
       const InstanceDraw* d = draws + i;
       const VertexBuffer* vb = d[0].vb;
@@ -840,10 +938,12 @@ void DrawTriangleListInstances(const InstanceDraw* draws, uint32_t count)
                    d[0].triangles * 3 <= vb->data.size();
       for (int l = 1; group && l < LANES; l++) group = d[l].vb == vb && d[l].triangles == d[0].triangles;
       if (!group) {
+        if (streaming) out = StreamEnd(out), streaming = false;
         out = DrawInstance(*d, out);
         i++;
         continue;
       }
+      if (stream && !streaming) out = StreamStart(out), streaming = true;
       if (coloured != vb) {
         for (uint32_t k = 0; k < d[0].triangles * 3; k++) {
           SDL_Color c;
@@ -853,8 +953,10 @@ void DrawTriangleListInstances(const InstanceDraw* draws, uint32_t count)
         coloured = vb;
       }
       out = sGroupDraw(d, colours, out);
+      if (streaming) out = StreamGroup(out);
       i += LANES;
     }
+    if (streaming) out = StreamEnd(out);
 #endif
     for (; i < count; i++) out = DrawInstance(draws[i], out);
     sDev.batchCount -= reserved - (size_t)(out - start);
