@@ -5,8 +5,10 @@
 // resident memory after each stop and its peak during it (above the stop's own level, and above
 // the higher of the levels before and after the change), and where a change's main-thread
 // time went ("change_cpu_ms": the old state's Free and Unload, the new one's Load, Init and
-// first frame). A second mode times exec to the first presented frame. Each run is a fresh
-// process; the figures are medians over the runs with their smallest and largest value.
+// first frame), and the same frames from hand-over to hand-over (when each swap began: the
+// game's pacing, without the display server's own time to take the picture). A second mode
+// times exec to the first presented frame. Each run is a fresh process; the figures are
+// medians over the runs with their smallest and largest value.
 //
 //   bench-tour_timing [--runs N] [--headless] [--tour NAME]   the tour (NAME: levels, front)
 //   bench-tour_timing --startup [--runs N] [--state NAME]     exec to the first frame
@@ -40,6 +42,7 @@
 #include "game/GameMain.h"
 #include "game/GameStates.h"
 #include "objects/Emitter.h"
+#include "platform/gfx.h"
 #include "platform/os.h"
 #include "platform/os_x11.h"
 #include "platform/snd.h"
@@ -146,6 +149,11 @@ void RunTour(const std::vector<Stop>& tour)
   double last = Now(), lastCpu = MainCpu();
   double longestOther = 0;
   double transitionsWorst = 0, transitionsWorstCpu = 0;
+  // The same frames from hand-over to hand-over (the swap's start): the game's own pacing,
+  // without the display server's time to take each picture.
+  const double perCount = 1.0 / (double)os::CounterFrequency();
+  uint64_t lastHandOver = 0;
+  double longestOtherHandOver = 0, transitionsWorstHandOver = 0;
   int levelsPlayed = 0, levelsAtFirstMenu = 0;
   bool growthMeasured = false;
   double menuAfterFirstLevel = 0, growthPerLevel = 0, menuLast = 0, levelDecodedMax = 0;
@@ -174,7 +182,7 @@ void RunTour(const std::vector<Stop>& tour)
       std::printf("change_cpu_ms %s_init %.2f\n", label.c_str(), (MainCpu() - initCpu) * 1000);
     }
     const double initEnd = MainCpu();
-    double around = 0, aroundCpu = 0, stopLongest = 0, stopLongestCpu = 0;
+    double around = 0, aroundCpu = 0, stopLongest = 0, stopLongestCpu = 0, aroundHandOver = 0;
     int f = 0;
     for (; f < tour[i].frames && gGameStateCurr == gGameStateNext; ++f) {
       GameFrame();
@@ -184,11 +192,16 @@ void RunTour(const std::vector<Stop>& tour)
         std::printf("change_cpu_ms %s_first_frame %.2f\n", label.c_str(), (nowCpu - initEnd) * 1000);
       last = now;
       lastCpu = nowCpu;
+      const uint64_t handOver = gfx::LastHandOverCounter();
+      const double handOverFrame = lastHandOver ? (double)(handOver - lastHandOver) * perCount : 0;
+      lastHandOver = handOver;
       if (f <= FRAMES_AFTER_CHANGE) {
         around = std::max(around, frame);
         aroundCpu = std::max(aroundCpu, frameCpu);
+        aroundHandOver = std::max(aroundHandOver, handOverFrame);
       } else {
         longestOther = std::max(longestOther, frame);
+        longestOtherHandOver = std::max(longestOtherHandOver, handOverFrame);
         if (frame > stopLongest) stopLongestCpu = frameCpu;
         stopLongest = std::max(stopLongest, frame);
       }
@@ -200,6 +213,7 @@ void RunTour(const std::vector<Stop>& tour)
       std::printf("frame_main_cpu_ms %s %.2f\n", label.c_str(), aroundCpu * 1000);
       transitionsWorst = std::max(transitionsWorst, around);
       transitionsWorstCpu = std::max(transitionsWorstCpu, aroundCpu);
+      transitionsWorstHandOver = std::max(transitionsWorstHandOver, aroundHandOver);
     }
     const double steady = ResidentMiB();
     const double peak = PeakMiB();
@@ -238,6 +252,8 @@ void RunTour(const std::vector<Stop>& tour)
   std::printf("frame_ms worst_change %.2f\n", transitionsWorst * 1000);
   std::printf("frame_main_cpu_ms worst_change %.2f\n", transitionsWorstCpu * 1000);
   std::printf("frame_ms longest_other %.2f\n", longestOther * 1000);
+  std::printf("hand_over_ms worst_change %.2f\n", transitionsWorstHandOver * 1000);
+  std::printf("hand_over_ms longest_other %.2f\n", longestOtherHandOver * 1000);
   std::printf("resident_MiB menu_after_tour %.1f\n", menuLast);
   std::printf("decoded_MiB level_max %.1f\n", levelDecodedMax);
   if (growthMeasured) std::printf("resident_growth_MiB per_level %.2f\n", growthPerLevel);

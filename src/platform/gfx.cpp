@@ -73,6 +73,7 @@ struct Device
   int failBackBuffers = 0;
   uint32_t pool = 0;
   uint64_t frame = 0;
+  uint64_t handOver = 0;  // the counter just before the last swap
 };
 
 Device sDev;
@@ -767,6 +768,7 @@ bool Present()
   FinishFrame();
   sDev.finished = false;
   if (sDev.toWindow) {
+    sDev.handOver = SDL_GetPerformanceCounter();
     SDL_RenderPresent(sDev.renderer);
     if (sDev.backBuffer) SDL_SetRenderTarget(sDev.renderer, sDev.backBuffer);
   }
@@ -1003,6 +1005,7 @@ void FlushBatch()
 
 SDL_Renderer* Renderer() { return sDev.renderer; }
 uint64_t FrameNumber() { return sDev.frame; }
+uint64_t LastHandOverCounter() { return sDev.handOver; }
 
 // Either way the back buffer's contents are gone: the engine resets and restores.
 void NotifyRenderReset()

@@ -150,6 +150,9 @@ void FailNextBackBuffers(int count);    // tests: the next count back buffers ca
 // Frames: the back buffer of the next present as PNG, and a read-back for tests.
 void RequestScreenshot(const char* pngPath);
 bool ReadBackBuffer(std::vector<uint8_t>* rgba, int* w, int* h);
+// Benchmarks: when the last frame was handed to the window system (SDL's performance counter,
+// read just before the swap), apart from how long the display server took to take it.
+uint64_t LastHandOverCounter();
 // Tests: the vertex bytes collected for the next batch, not yet handed to SDL.
 std::vector<uint8_t> PendingBatchBytes();
 // Tests: instance groups drawn with the baseline instructions even where wider ones exist.
