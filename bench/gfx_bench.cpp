@@ -20,6 +20,7 @@
 #include "engine/VXMath.h"
 #include "engine/VXSystem.h"
 #include "objects/GameObjectInstance.h"
+#include "platform/gfx.h"
 #include "platform/os.h"
 
 namespace {
@@ -170,6 +171,24 @@ static void BM_ParticleTransformsOnly(benchmark::State& state)
 BENCHMARK(BM_ParticleTransformsOnly)
     ->Name("Particles40kTriangles/TransformsOnly")
     ->Unit(benchmark::kMillisecond);
+
+// What the particle batch costs where it is handed to SDL (which converts every vertex into
+// its own buffer), timed alone: the batch as the particle path leaves it, read back.
+static void BM_ParticleHandOver(benchmark::State& state)
+{
+  OpenDevice();
+  for (auto _ : state) {
+    state.PauseTiming();
+    VXGfxFrameStart();
+    DrawParticles();
+    state.ResumeTiming();
+    gfx::FlushBatch();
+    state.PauseTiming();
+    VXGfxFrameEnd();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ParticleHandOver)->Name("Particles40kTriangles/HandOverToSdl")->Unit(benchmark::kMillisecond);
 
 // The floor of the particle path: a plain copy of the vertex bytes its batch ends up holding
 // (40,000 triangles of three SDL vertices), with no transform, cull or colour work.

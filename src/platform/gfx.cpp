@@ -8,10 +8,6 @@
 
 #include <SDL.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -532,81 +528,6 @@ GroupDraw BestGroupDraw()
 }
 
 GroupDraw sGroupDraw = BestGroupDraw();
-
-// Groups are drawn into a small staging area that stays in the first-level cache, and whole
-// 64-byte lines of it go to the batch with streaming stores. A large batch is cold by the
-// time the next frame writes it (SDL's, the driver's and the rasteriser's copies of it pass
-// through the caches in between), and an ordinary store first reads each cold line in only
-// to overwrite it whole. A small batch stays in the cache and is written as it is.
-constexpr size_t LINE = 64;
-// Beyond half the second-level cache the batch no longer stays there between frames.
-constexpr size_t STREAM_FROM_BYTES = 256 * 1024;
-constexpr size_t GROUP_BYTES_MAX = (size_t)LANES * GROUP_TRIANGLES_MAX * 3 * sizeof(SDL_Vertex);
-
-struct Streamer
-{
-  // A part line, a group, and room to move the part line left over as a whole line.
-  alignas(LINE) unsigned char staging[LINE + GROUP_BYTES_MAX + LINE];
-  unsigned char* to = nullptr;  // where staging[0] goes in the batch: a line's start
-  size_t from = 0;              // staging bytes before this were in the batch already
-};
-
-Streamer sStream;
-
-// Starts staging at out; returns where in the staging area to draw.
-SDL_Vertex* StreamStart(SDL_Vertex* out)
-{
-  const uintptr_t at = (uintptr_t)out;
-  sStream.to = (unsigned char*)(at & ~(uintptr_t)(LINE - 1));
-  sStream.from = at & (LINE - 1);
-  return (SDL_Vertex*)(sStream.staging + sStream.from);
-}
-
-// Writes the staging area's first lines to the batch, streamed, the first from byte begin on
-// (the bytes before it are the batch's earlier vertices).
-void StreamLines(size_t begin, size_t lines)
-{
-  for (size_t l = 0; l < lines; l++) {
-    const unsigned char* from = sStream.staging + l * LINE;
-    unsigned char* to = sStream.to + l * LINE;
-    if (l == 0 && begin > 0) {
-      std::memcpy(to + begin, from + begin, LINE - begin);
-      continue;
-    }
-#if defined(__SSE2__)
-    for (size_t k = 0; k < LINE; k += 16)
-      _mm_stream_si128((__m128i*)(to + k), _mm_load_si128((const __m128i*)(from + k)));
-#else
-    std::memcpy(to, from, LINE);
-#endif
-  }
-}
-
-// After a group drawn up to end in the staging area: its whole lines go to the batch and the
-// part line left over moves to the staging area's start. Returns where the next group goes.
-SDL_Vertex* StreamGroup(SDL_Vertex* end)
-{
-  const size_t bytes = (size_t)((unsigned char*)end - sStream.staging);
-  const size_t lines = bytes / LINE;
-  if (lines == 0) return end;
-  StreamLines(sStream.from, lines);
-  std::memcpy(sStream.staging, sStream.staging + lines * LINE, LINE);
-  sStream.to += lines * LINE;
-  sStream.from = 0;
-  return (SDL_Vertex*)(sStream.staging + (bytes - lines * LINE));
-}
-
-// Writes what is left in the staging area ending at end; returns the batch's write pointer.
-SDL_Vertex* StreamEnd(SDL_Vertex* end)
-{
-  const size_t bytes = (size_t)((unsigned char*)end - sStream.staging);
-  if (bytes > sStream.from)
-    std::memcpy(sStream.to + sStream.from, sStream.staging + sStream.from, bytes - sStream.from);
-#if defined(__SSE2__)
-  _mm_sfence();  // streamed stores are weakly ordered: all of them land before the batch is read
-#endif
-  return (SDL_Vertex*)(sStream.to + bytes);
-}
 #endif
 
 void DropDefaultPoolTextures() { FontsReleaseAll(); }
@@ -930,9 +851,6 @@ void DrawTriangleListInstances(const InstanceDraw* draws, uint32_t count)
     uint32_t colours[GROUP_TRIANGLES_MAX * 3];
     const VertexBuffer* coloured = nullptr;
     const bool dark = sDev.lighting;
-    // Past the point where the batch stays cached, groups go through the staging area.
-    const bool stream = (size_t)(start - sDev.batch.data()) * sizeof(SDL_Vertex) >= STREAM_FROM_BYTES;
-    bool streaming = false;
     while (i + LANES <= count) {
       const InstanceDraw* d = draws + i;
       const VertexBuffer* vb = d[0].vb;
@@ -940,12 +858,10 @@ void DrawTriangleListInstances(const InstanceDraw* draws, uint32_t count)
                    d[0].triangles * 3 <= vb->data.size();
       for (int l = 1; group && l < LANES; l++) group = d[l].vb == vb && d[l].triangles == d[0].triangles;
       if (!group) {
-        if (streaming) out = StreamEnd(out), streaming = false;
         out = DrawInstance(*d, out);
         i++;
         continue;
       }
-      if (stream && !streaming) out = StreamStart(out), streaming = true;
       if (coloured != vb) {
         for (uint32_t k = 0; k < d[0].triangles * 3; k++) {
           SDL_Color c;
@@ -955,10 +871,8 @@ void DrawTriangleListInstances(const InstanceDraw* draws, uint32_t count)
         coloured = vb;
       }
       out = sGroupDraw(d, colours, out);
-      if (streaming) out = StreamGroup(out);
       i += LANES;
     }
-    if (streaming) out = StreamEnd(out);
 #endif
     for (; i < count; i++) out = DrawInstance(draws[i], out);
     sDev.batchCount -= reserved - (size_t)(out - start);

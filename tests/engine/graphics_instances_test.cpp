@@ -167,9 +167,8 @@ TEST_F(GraphicsDevice, PlacedListsFillTheBatchAsOneByOneDrawsDo)
   for (size_t i = 0; i < 700; i++) many.push_back({i % 300 < 290 ? quad : fan, at[i % at.size()]});
   ExpectSameBatch(many, after, "700 instances");
 
-  // A frame's worth of particles: once the batch is larger than the cache keeps, groups reach
-  // it through a staging area a line at a time, from wherever the batch's end falls in a line.
-  // Culled triangles, lanes drawn one by one and single instances come between them.
+  // A frame's worth of particles: thousands of groups, with culled triangles, lanes drawn one
+  // by one and single instances among them.
   std::vector<Drawn> frame;
   for (size_t i = 0; i < 7000; i++) {
     VXGfxVtxList* list = i % 97 < 90 ? quad : i % 97 < 93 ? mixed : i % 97 < 96 ? fan : big;
