@@ -98,6 +98,11 @@ void VXGfxPrint(int x, int y, uint32_t colour, const char* pStr, VXGfxFont* pFon
   Draw(x, y, colour, pStr, pFont);
 }
 
+void VXGfxWarmText(const char* text, VXGfxFont* font)
+{
+  if (text && font) gfx::WarmGlyphs(font->pFont, text);
+}
+
 void VXGfxPrintClipped(int x, int y, int right, uint32_t colour, const char* pStr, VXGfxFont* pFont)
 {
   VX_ASSERT(pStr);

@@ -13,6 +13,9 @@ void VXGfxPrint(int x, int y, uint32_t colour, const char* text, VXGfxFont* font
 // The same, cut at pixel column right (exclusive) as well as at the back buffer's edge: a text
 // that slides into a box stays inside it.
 void VXGfxPrintClipped(int x, int y, int right, uint32_t colour, const char* text, VXGfxFont* font);
+// Draws nothing: renders the text's glyphs once so that its first print is quick (a screen
+// warms its fixed lines in an idle frame before it is shown).
+void VXGfxWarmText(const char* text, VXGfxFont* font);
 
 // The graphics device's side of the registry: the default font (first entry), and the
 // release and restore of every font's device objects around a reset.

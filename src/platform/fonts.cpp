@@ -264,14 +264,18 @@ void DropCache(Font* font)
   font->cache.clear();
 }
 
+// White glyphs; the colour is applied per draw, so one texture serves every colour.
+SDL_Surface* RenderWhite(Font* font, const char* text)
+{
+  const SDL_Color white = {255, 255, 255, 255};
+  return IsUtf8(text) ? TTF_RenderUTF8_Blended(font->ttf, text, white) : TTF_RenderText_Blended(font->ttf, text, white);
+}
+
 const Line* LineFor(Font* font, const std::string& text)
 {
   auto it = font->cache.find(text);
   if (it == font->cache.end()) {
-    // White glyphs; the colour is applied per draw, so one texture serves every colour.
-    const SDL_Color white = {255, 255, 255, 255};
-    SDL_Surface* surface = IsUtf8(text.c_str()) ? TTF_RenderUTF8_Blended(font->ttf, text.c_str(), white)
-                                                : TTF_RenderText_Blended(font->ttf, text.c_str(), white);
+    SDL_Surface* surface = RenderWhite(font, text.c_str());
     Line line;
     if (surface) {
       line.texture = SDL_CreateTextureFromSurface(Renderer(), surface);
@@ -371,6 +375,11 @@ bool FontOnLostDevice(Font* font)
 }
 
 bool FontOnResetDevice(Font* font) { return font != nullptr; }  // lines are rendered again on use
+
+void WarmGlyphs(Font* font, const char* text)
+{
+  if (font && text && *text) SDL_FreeSurface(RenderWhite(font, text));
+}
 
 const char* FontFile(const Font* font) { return font ? font->file.c_str() : ""; }
 int FontLineHeight(const Font* font) { return font ? font->lineHeight : 0; }

@@ -137,6 +137,9 @@ bool FontOnResetDevice(Font* font);
 // Left/top aligned at (x, y), clipped to [x, right) x [y, bottom), no wrapping; '\n' starts
 // a new line at x.
 void DrawText(Font* font, const char* text, int x, int y, int right, int bottom, uint32_t argb);
+// Renders the text's glyphs into the font's own glyph cache and draws nothing: a screen's
+// fixed lines, warmed before its first frame, are then drawn in a fraction of the time.
+void WarmGlyphs(Font* font, const char* text);
 const char* FontFile(const Font* font);  // the face file that was chosen
 int FontLineHeight(const Font* font);
 

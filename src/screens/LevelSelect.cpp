@@ -8,6 +8,7 @@
 #include "audio/SoundSystem.h"
 #include "engine/GameStateManager.h"
 #include "engine/VXDebug.h"
+#include "engine/VXGfxText.h"
 #include "engine/VXGraphics.h"
 #include "engine/VXInput.h"
 #include "objects/CreateObjects.h"
@@ -17,6 +18,7 @@
 #include "play/LevelTable.h"
 #include "play/PlayResults.h"
 #include "ui/Blink.h"
+#include "ui/ScreenFonts.h"
 #include "ui/ScreenKit.h"
 #include "ui/TextUnits.h"
 
@@ -193,28 +195,49 @@ void LevelSelectUpdate()
   ScreenKitUpdateObjects(&sLevelSelectKit);
 }
 
+// The screen's fixed lines: where, in which colour and font.
+struct FixedLine
+{
+  double x, y;
+  uint32_t colour;
+  int font;
+  const char* text;
+};
+static const FixedLine FIXED_LINES[] = {
+    {13, 5, COLOUR_LIME, FONT_TITLE, "LEVEL SELECTION"},
+    {17, 18.5, COLOUR_ORANGE, FONT_HEADING, "LEVEL"},
+    {17, 24.5, COLOUR_WHITE, FONT_TEXT, "Level 1"},
+    {17, 32.5, COLOUR_WHITE, FONT_TEXT, "Level 2"},
+    {17, 41, COLOUR_WHITE, FONT_TEXT, "Level 3"},
+    {32, 18.5, COLOUR_ORANGE, FONT_HEADING, "SONG TITLE"},
+    {32, 24.5, COLOUR_WHITE, FONT_TEXT, "For My Baby"},
+    {32, 32.5, COLOUR_WHITE, FONT_TEXT, "April's Dance"},
+    {32, 40, COLOUR_WHITE, FONT_TEXT, "Sonata for Strings in "},
+    {32, 42.5, COLOUR_WHITE, FONT_TEXT, "G Major"},
+    {57, 18.5, COLOUR_ORANGE, FONT_HEADING, "DURATION"},
+    {60, 24.5, COLOUR_WHITE, FONT_TEXT, "02:32"},
+    {60, 32.5, COLOUR_WHITE, FONT_TEXT, "02:40"},
+    {60, 41, COLOUR_WHITE, FONT_TEXT, "02:15"},
+    {30, 48, COLOUR_WHITE, FONT_TEXT, "Return to Main Menu"},
+};
+static const char* const BLINK_TEXT = "Enter to Select";
+
 static void DrawTexts()
 {
-  VXGfxFont* const title = sLevelSelectKit.fonts.font[FONT_TITLE];
-  VXGfxFont* const heading = sLevelSelectKit.fonts.font[FONT_HEADING];
-  VXGfxFont* const text = sLevelSelectKit.fonts.font[FONT_TEXT];
-  PrintAt(13, 5, COLOUR_LIME, "LEVEL SELECTION", title);
-  PrintAt(17, 18.5, COLOUR_ORANGE, "LEVEL", heading);
-  PrintAt(17, 24.5, COLOUR_WHITE, "Level 1", text);
-  PrintAt(17, 32.5, COLOUR_WHITE, "Level 2", text);
-  PrintAt(17, 41, COLOUR_WHITE, "Level 3", text);
-  PrintAt(32, 18.5, COLOUR_ORANGE, "SONG TITLE", heading);
-  PrintAt(32, 24.5, COLOUR_WHITE, "For My Baby", text);
-  PrintAt(32, 32.5, COLOUR_WHITE, "April's Dance", text);
-  PrintAt(32, 40, COLOUR_WHITE, "Sonata for Strings in ", text);
-  PrintAt(32, 42.5, COLOUR_WHITE, "G Major", text);
-  PrintAt(57, 18.5, COLOUR_ORANGE, "DURATION", heading);
-  PrintAt(60, 24.5, COLOUR_WHITE, "02:32", text);
-  PrintAt(60, 32.5, COLOUR_WHITE, "02:40", text);
-  PrintAt(60, 41, COLOUR_WHITE, "02:15", text);
-  PrintAt(30, 48, COLOUR_WHITE, "Return to Main Menu", text);
+  for (const FixedLine& line : FIXED_LINES)
+    PrintAt(line.x, line.y, line.colour, line.text, sLevelSelectKit.fonts.font[line.font]);
 }
 
+void LevelSelectPrepare()
+{
+  // The fonts go back to the idle list with their glyphs drawn: the first visit's first
+  // frame then only makes each line's texture, as every later visit does.
+  ScreenFonts fonts{};
+  ScreenFontsCreate(&fonts, LEVEL_SELECT_FONTS, FONT_NUM);
+  for (const FixedLine& line : FIXED_LINES) VXGfxWarmText(line.text, fonts.font[line.font]);
+  VXGfxWarmText(BLINK_TEXT, fonts.font[FONT_TEXT]);
+  ScreenFontsFree(&fonts);
+}
 static void DrawSpectrum()
 {
   // A stopped, finished or missing preview leaves the zeros: a flat row of bars.
@@ -233,7 +256,7 @@ void LevelSelectDraw()
 {
   DrawTexts();
   if (BlinkStep(&sLevelSelectBlinkTimer, &sLevelSelectBlinkOn, 0.2f))
-    PrintAt(33, 52, COLOUR_WHITE, "Enter to Select", sLevelSelectKit.fonts.font[FONT_TEXT]);
+    PrintAt(33, 52, COLOUR_WHITE, BLINK_TEXT, sLevelSelectKit.fonts.font[FONT_TEXT]);
   ScreenKitDrawObjects(&sLevelSelectKit);
   VXGfxSetBlendMode(VX_GFX_BM_NONE);
   DrawSpectrum();

@@ -12,6 +12,9 @@ void LevelSelectDraw();
 void LevelSelectFree();
 void LevelSelectUnload();
 void LevelSelectCreateFonts();  // frees, remakes the three fonts for the client size, records it
+// Done once before the first visit, in an idle frame of another screen: the screen's fonts
+// are made and their fixed lines' glyphs drawn, then left for its Load to take up again.
+void LevelSelectPrepare();
 
 constexpr int LEVEL_SELECT_LINE_NUM = 4;  // three levels and "Return to Main Menu"
 constexpr int LEVEL_SELECT_LINE_RETURN = 3;
