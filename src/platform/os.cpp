@@ -155,9 +155,6 @@ static void OnHangUp(int) { sHangUp = 1; }
 static void KeepFrameBuffersInTheHeap()
 {
 #if defined(__GLIBC__)
-  static bool sDone = false;
-  if (sDone) return;
-  sDone = true;
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif

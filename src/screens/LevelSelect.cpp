@@ -238,6 +238,7 @@ void LevelSelectPrepare()
   VXGfxWarmText(BLINK_TEXT, fonts.font[FONT_TEXT]);
   ScreenFontsFree(&fonts);
 }
+
 static void DrawSpectrum()
 {
   // A stopped, finished or missing preview leaves the zeros: a flat row of bars.

@@ -253,8 +253,8 @@ void SplashUpdate()
   sSplashTimer += (float)gVXFrameTime;
   // Once the first frame is up, the splash has most of every frame to spare: the main
   // menu's slow loading is done here, so the change to it fits in one refresh.
-  // The level selection's fonts and glyphs, the next frame: its first visit then fits too.
   if (++sSplashFrames == 2) MainMenuPrepare();
+  // The level selection's fonts and glyphs, the next frame: its first visit then fits too.
   if (sSplashFrames == 3) LevelSelectPrepare();
   if (sSplashTimer >= 5.0f) gGameStateNext = STATE_MAIN_MENU;
   if (VXGfxGetWindowWidth() != sSplashWidth || VXGfxGetWindowHeight() != sSplashHeight) {
