@@ -13,6 +13,7 @@
 //   bench-tour_timing [--runs N] [--headless] [--tour NAME]   the tour (NAME: levels, front)
 //   bench-tour_timing --startup [--runs N] [--state NAME]     exec to the first frame
 //   bench-tour_timing --idle [--runs N]                       the idle main menu, paced as the game
+//   bench-tour_timing --bare [--runs N]                       empty frames in the game's window
 //
 // Memory is read while each stop's state is loaded (what the player's machine holds then),
 // with the decoded songs apart; both tours begin at the splash screen, which loads the
@@ -38,6 +39,7 @@
 #include "engine/GameStateManager.h"
 #include "engine/VXFrameRateController.h"
 #include "engine/VXGraphics.h"
+#include "engine/VXInput.h"
 #include "engine/VXSystem.h"
 #include "game/GameMain.h"
 #include "game/GameStates.h"
@@ -316,6 +318,38 @@ void IdleMenu()
   std::_Exit(0);
 }
 
+// The child of the bare mode: the game's window and frame loop presenting empty frames, paced
+// as the main menu is, for as many frames as a tour: what the display server alone does to
+// frame times (the same figures as a tour's, swap end to swap end and hand-over to hand-over).
+void BareWindow()
+{
+  StartGame(STATE_MAIN_MENU);
+  GameApplyFrameCap(STATE_MAIN_MENU, -1);
+  const double perCount = 1.0 / (double)os::CounterFrequency();
+  for (int f = 0; f < 60; ++f) VXSystemFrameStart(), VXInputUpdate(), VXSystemFrameEnd();  // settle
+  double last = Now(), longest = 0, longestHandOver = 0;
+  uint64_t lastHandOver = gfx::LastHandOverCounter();
+  int over17 = 0;
+  constexpr int FRAMES = 1400;
+  for (int f = 0; f < FRAMES; ++f) {
+    VXSystemFrameStart();
+    VXInputUpdate();
+    VXSystemFrameEnd();
+    const double now = Now();
+    const uint64_t handOver = gfx::LastHandOverCounter();
+    longest = std::max(longest, now - last);
+    longestHandOver = std::max(longestHandOver, (double)(handOver - lastHandOver) * perCount);
+    over17 += now - last > 0.017;
+    last = now;
+    lastHandOver = handOver;
+  }
+  std::printf("frame_ms bare_longest %.2f\n", longest * 1000);
+  std::printf("hand_over_ms bare_longest %.2f\n", longestHandOver * 1000);
+  std::printf("over_17ms_percent bare %.1f\n", over17 * 100.0 / FRAMES);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 // Runs argv in a child and collects its stdout.
 std::string RunChild(char** argv)
 {
@@ -361,7 +395,7 @@ int StateByName(const std::string& name)
 int main(int argc, char** argv)
 {
   int runs = 5;
-  bool headless = false, startup = false, idle = false;
+  bool headless = false, startup = false, idle = false, bare = false;
   std::string tour = "levels", state = "SPLASH", child;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -374,6 +408,8 @@ int main(int argc, char** argv)
       startup = true;
     else if (a == "--idle")
       idle = true;
+    else if (a == "--bare")
+      bare = true;
     else if (a == "--tour")
       tour = next();
     else if (a == "--state")
@@ -403,12 +439,16 @@ int main(int argc, char** argv)
     os::Configure(config);
     IdleMenu();
   }
+  if (child == "bare") {
+    os::Configure(config);
+    BareWindow();
+  }
 
   // The parent: runs the children and sums up what they print.
   std::map<std::string, std::vector<double>> figures;
   std::vector<std::string> order;
   for (int r = 0; r < runs; ++r) {
-    std::vector<std::string> args = {argv[0], "--child", startup ? "first" : idle ? "idle" : "tour",
+    std::vector<std::string> args = {argv[0], "--child", startup ? "first" : idle ? "idle" : bare ? "bare" : "tour",
                                      "--tour",  tour,     "--state", state};
     if (headless) args.push_back("--headless");
     std::vector<char*> cargs;
@@ -450,6 +490,7 @@ int main(int argc, char** argv)
   std::printf("%s, %d runs%s\n",
               startup ? ("start-up to the first frame of " + state).c_str()
               : idle  ? "the idle main menu"
+              : bare  ? "a bare window"
                       : ("tour " + tour).c_str(),
               runs,
               headless ? " (headless)" : "");
