@@ -9,6 +9,7 @@
 // one-instance-at-a-time path alone (set a transform, draw a list), as the play field's
 // instances are drawn; "Frame" adds the frame start, the hand-over to SDL and Mesa's
 // rasteriser, and the present.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -227,5 +228,44 @@ static void BM_ParticleVertexCopyAfterFrame(benchmark::State& state)
 // A fixed count: the untimed frames around each copy take a hundred times as long as it does.
 BENCHMARK(BM_ParticleVertexCopyAfterFrame)
     ->Name("Particles40kTriangles/VertexCopyAfterAFrame")
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
+// The particle path's memory passes with next to no arithmetic, with the caches as a particle
+// frame leaves them: a transform written into each of the 20,000 records, then read back and
+// six vertices a particle written to a batch, as UpdateTransforms and the draw do. No way of
+// doing the transforms, culls and colours in these passes can cost less than this.
+static std::vector<SDL_Vertex> sMemoryPassBatch((size_t)PARTICLES * 6);
+
+static void BM_ParticleMemoryPassesAfterFrame(benchmark::State& state)
+{
+  OpenDevice();
+  for (auto _ : state) {
+    state.PauseTiming();
+    VXGfxFrameStart();
+    DrawParticles();
+    VXGfxFrameEnd();
+    state.ResumeTiming();
+    for (GameObjectInstance& p : sParticles) {
+      if (!(p.flag & FLAG_ACTIVE)) continue;
+      p.transform = Mat3{{p.scale, 0.0f, p.pos.x, 0.0f, p.scale, p.pos.y, 0.0f, 0.0f, 1.0f}};
+    }
+    SDL_Vertex* out = sMemoryPassBatch.data();
+    for (const GameObjectInstance& p : sParticles) {
+      if (!(p.flag & FLAG_ACTIVE)) continue;
+      const float* m = p.transform.m;
+      for (int j = 0; j < 6; j++, out++) {
+        out->position = SDL_FPoint{m[0] * (float)(j & 1) + m[2], m[4] * (float)(j >> 1) + m[5]};
+        out->color = SDL_Color{255, 160, 64, 255};
+        out->tex_coord = SDL_FPoint{0.0f, 0.0f};
+      }
+    }
+    benchmark::DoNotOptimize(sMemoryPassBatch.data());
+    benchmark::ClobberMemory();
+  }
+}
+// As the copy after a frame: a fixed count, the untimed frames being the long part.
+BENCHMARK(BM_ParticleMemoryPassesAfterFrame)
+    ->Name("Particles40kTriangles/MemoryPassesAfterAFrame")
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
