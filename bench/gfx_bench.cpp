@@ -207,6 +207,17 @@ BENCHMARK(BM_ParticleVertexCopyFloor)
     ->Name("Particles40kTriangles/VertexCopyFloor")
     ->Unit(benchmark::kMillisecond);
 
+// A whole particle frame outside the timing: what the rasteriser, SDL's and Mesa's copies of
+// the batch leave in the caches for the next frame's particle work.
+static void UntimedParticleFrame(benchmark::State& state)
+{
+  state.PauseTiming();
+  VXGfxFrameStart();
+  DrawParticles();
+  VXGfxFrameEnd();
+  state.ResumeTiming();
+}
+
 // The same copy with the caches as a particle frame leaves them (the rasteriser, SDL's and
 // Mesa's copies of the batch in between), as the particle path finds its records and batch.
 static void BM_ParticleVertexCopyAfterFrame(benchmark::State& state)
@@ -215,11 +226,7 @@ static void BM_ParticleVertexCopyAfterFrame(benchmark::State& state)
   constexpr size_t BYTES = (size_t)PARTICLES * 2 * 3 * 20;
   std::vector<unsigned char> from(BYTES, 1), to(BYTES);
   for (auto _ : state) {
-    state.PauseTiming();
-    VXGfxFrameStart();
-    DrawParticles();
-    VXGfxFrameEnd();
-    state.ResumeTiming();
+    UntimedParticleFrame(state);
     std::memcpy(to.data(), from.data(), BYTES);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
@@ -241,11 +248,7 @@ static void BM_ParticleMemoryPassesAfterFrame(benchmark::State& state)
 {
   OpenDevice();
   for (auto _ : state) {
-    state.PauseTiming();
-    VXGfxFrameStart();
-    DrawParticles();
-    VXGfxFrameEnd();
-    state.ResumeTiming();
+    UntimedParticleFrame(state);
     for (GameObjectInstance& p : sParticles) {
       if (!(p.flag & FLAG_ACTIVE)) continue;
       p.transform = Mat3{{p.scale, 0.0f, p.pos.x, 0.0f, p.scale, p.pos.y, 0.0f, 0.0f, 1.0f}};

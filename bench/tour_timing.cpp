@@ -326,15 +326,18 @@ void BareWindow()
   StartGame(STATE_MAIN_MENU);
   GameApplyFrameCap(STATE_MAIN_MENU, -1);
   const double perCount = 1.0 / (double)os::CounterFrequency();
-  for (int f = 0; f < 60; ++f) VXSystemFrameStart(), VXInputUpdate(), VXSystemFrameEnd();  // settle
+  auto emptyFrame = [] {
+    VXSystemFrameStart();
+    VXInputUpdate();
+    VXSystemFrameEnd();
+  };
+  for (int f = 0; f < 60; ++f) emptyFrame();  // settle
   double last = Now(), longest = 0, longestHandOver = 0;
   uint64_t lastHandOver = gfx::LastHandOverCounter();
   int over17 = 0;
   constexpr int FRAMES = 1400;
   for (int f = 0; f < FRAMES; ++f) {
-    VXSystemFrameStart();
-    VXInputUpdate();
-    VXSystemFrameEnd();
+    emptyFrame();
     const double now = Now();
     const uint64_t handOver = gfx::LastHandOverCounter();
     longest = std::max(longest, now - last);
